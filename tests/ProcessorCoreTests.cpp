@@ -1,0 +1,190 @@
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Set = juce::AudioChannelSet;
+
+juce::AudioProcessor::BusesLayout layoutOf (const Set& input, const Set& output)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (input);
+    layout.outputBuses.add (output);
+    return layout;
+}
+
+void setParameter (NorvaneProcessor& processor, const juce::String& id, float plainValue)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+int truncatedLatency (const std::unique_ptr<juce::dsp::Oversampling<float>>& oversampler)
+{
+    return (int) oversampler->getLatencyInSamples();
+}
+}
+
+TEST (ProcessorBuses, AcceptsOnlyMatchingMonoOrStereo)
+{
+    NorvaneProcessor processor;
+
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layoutOf (Set::mono(), Set::mono())));
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::stereo())));
+
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::disabled(), Set::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::create5point1(), Set::create5point1())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::quadraphonic(), Set::quadraphonic())));
+
+    juce::AudioProcessor::BusesLayout noInputBus;
+    noInputBus.outputBuses.add (Set::stereo());
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (noInputBus));
+}
+
+TEST (ProcessorBuses, DeclaresOneStereoInputAndOutput)
+{
+    NorvaneProcessor processor;
+
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getBus (true, 0)->getCurrentLayout(), Set::stereo());
+    EXPECT_EQ (processor.getBus (false, 0)->getCurrentLayout(), Set::stereo());
+}
+
+TEST (ProcessorAnswers, FixedAnswersToTheHost)
+{
+    NorvaneProcessor processor;
+
+    EXPECT_EQ (processor.getName(), "Norvane");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (7), "");
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+}
+
+TEST (ProcessorConstruction, StartsUnpreparedWithDefaults)
+{
+    NorvaneProcessor processor;
+
+    EXPECT_EQ (processor.oversamplingMode.load(), 0);
+    EXPECT_EQ (processor.preparedSampleRate, 44100.0);
+    EXPECT_EQ (processor.preparedBlockSize, 512);
+    EXPECT_FALSE (processor.autoGainEnabled.load());
+    EXPECT_EQ (processor.oversampler2x, nullptr);
+    EXPECT_EQ (processor.oversampler4x, nullptr);
+    EXPECT_EQ (processor.dryBuffer.getNumChannels(), 0);
+    EXPECT_EQ (processor.dryDelayBuffer.getNumSamples(), 0);
+    EXPECT_EQ (processor.inputGainParam->load(), 0.0f);
+    EXPECT_EQ (processor.mixParam->load(), 100.0f);
+}
+
+class ProcessorPreparation : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (ProcessorPreparation, ReportsTheLatencyOfTheChosenOversampler)
+{
+    const int mode = GetParam();
+    NorvaneProcessor processor;
+    processor.oversamplingMode = mode;
+    processor.prepareToPlay (48000.0, 256);
+
+    ASSERT_NE (processor.oversampler2x, nullptr);
+    ASSERT_NE (processor.oversampler4x, nullptr);
+    EXPECT_EQ (processor.oversampler2x->getOversamplingFactor(), 2u);
+    EXPECT_EQ (processor.oversampler4x->getOversamplingFactor(), 4u);
+
+    const int expected = mode == 0 ? 0 : truncatedLatency (mode == 1 ? processor.oversampler2x : processor.oversampler4x);
+    if (mode != 0)
+    {
+        EXPECT_GT (expected, 0);
+    }
+
+    EXPECT_EQ (processor.dryDelaySamples, expected);
+    EXPECT_EQ (processor.getLatencySamples(), expected);
+
+    const int longest = std::max (truncatedLatency (processor.oversampler2x), truncatedLatency (processor.oversampler4x));
+    EXPECT_EQ (processor.dryBuffer.getNumChannels(), 2);
+    EXPECT_EQ (processor.dryBuffer.getNumSamples(), 256);
+    EXPECT_EQ (processor.dryDelayBuffer.getNumChannels(), 2);
+    EXPECT_EQ (processor.dryDelayBuffer.getNumSamples(), 256 + longest + 1);
+    EXPECT_LT (processor.dryDelaySamples, processor.dryDelayBuffer.getNumSamples());
+    EXPECT_EQ (processor.dryDelayWritePos, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, ProcessorPreparation, ::testing::Values (0, 1, 2));
+
+TEST (ProcessorPreparationMemory, SameSizeKeepsBuffersButRebuildsOversamplers)
+{
+    NorvaneProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+
+    const auto* dryData = processor.dryBuffer.getReadPointer (0);
+    const auto* delayData = processor.dryDelayBuffer.getReadPointer (0);
+    processor.dryDelayBuffer.setSample (0, 3, 1.0f);
+    processor.dryDelayWritePos = 17;
+
+    processor.prepareToPlay (44100.0, 512);
+
+    EXPECT_EQ (processor.dryBuffer.getReadPointer (0), dryData);
+    EXPECT_EQ (processor.dryDelayBuffer.getReadPointer (0), delayData);
+    EXPECT_EQ (processor.dryDelayBuffer.getSample (0, 3), 0.0f);
+    EXPECT_EQ (processor.dryDelayWritePos, 0);
+}
+
+TEST (ProcessorPreparationSmoothers, StartAtThePresentValuesWithTheirTimeConstants)
+{
+    NorvaneProcessor processor;
+    setParameter (processor, "inputGain", -6.0f);
+    setParameter (processor, "outputGain", 3.5f);
+    setParameter (processor, "mix", 40.0f);
+    setParameter (processor, "warmth", 70.0f);
+
+    processor.prepareToPlay (48000.0, 128);
+
+    const auto c50 = std::exp (-1.0f / (48000.0f * 0.05f));
+    const auto c100 = std::exp (-1.0f / (48000.0f * 0.1f));
+
+    struct Case { const OnePoleSmoother& smoother; float value; float coeff; };
+    for (const auto& c : { Case { processor.inputGainSmoother, -6.0f, c50 },
+                           Case { processor.outputGainSmoother, 3.5f, c50 },
+                           Case { processor.mixSmoother, 40.0f, c50 },
+                           Case { processor.warmthSmoother, 70.0f, c100 } })
+    {
+        EXPECT_FLOAT_EQ (c.smoother.current, c.value);
+        EXPECT_FLOAT_EQ (c.smoother.target, c.value);
+        EXPECT_FLOAT_EQ (c.smoother.coeff, c.coeff);
+    }
+}
+
+TEST (ProcessorPreparationSmoothers, NonPositiveRateMakesSmoothersJump)
+{
+    NorvaneProcessor processor;
+    processor.prepareToPlay (0.0, 64);
+
+    EXPECT_EQ (processor.inputGainSmoother.coeff, 0.0f);
+    EXPECT_EQ (processor.warmthSmoother.coeff, 0.0f);
+}
+
+TEST (ProcessorPreparationMono, SizesBuffersForOneChannel)
+{
+    NorvaneProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout (layoutOf (Set::mono(), Set::mono())));
+    processor.prepareToPlay (44100.0, 100);
+
+    EXPECT_EQ (processor.dryBuffer.getNumChannels(), 1);
+    EXPECT_EQ (processor.dryDelayBuffer.getNumChannels(), 1);
+}
