@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cmath>
+
+// Running state of one signal through one section.
+struct BiquadState
+{
+    float z1 = 0.0f, z2 = 0.0f;
+};
+
+// Second-order IIR section: cookbook coefficients, already normalised by a0.
+struct Biquad
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f;
+    float a0 = 1.0f, a1 = 0.0f, a2 = 0.0f;
+
+    // Transposed direct form II.
+    float process (float x, BiquadState& state) const noexcept;
+};
+
+inline float Biquad::process (float x, BiquadState& state) const noexcept
+{
+    const float y = b0 * x + state.z1;
+    state.z1 = b1 * x - a1 * y + state.z2;
+    state.z2 = b2 * x - a2 * y;
+    return y;
+}
+
+namespace BiquadDesign
+{
+    constexpr float twoPi = 6.283185307179586f;
+    constexpr float shelfSlope = 0.9f;
+
+    // A section designed at or above Nyquist is unstable. Such a request is designed at
+    // 0.45 of the rate instead; every frequency below Nyquist is used as asked.
+    inline float designableFrequency (float f0, float rate) noexcept
+    {
+        return f0 < 0.5f * rate ? f0 : 0.45f * rate;
+    }
+
+    struct Angle
+    {
+        float c, s;
+    };
+
+    inline Angle angleOf (float f0, double rate) noexcept
+    {
+        const auto r = (float) rate;
+        const float w0 = twoPi * designableFrequency (f0, r) / r;
+        return { std::cos (w0), std::sin (w0) };
+    }
+
+    inline Biquad normalised (float b0, float b1, float b2, float a0, float a1, float a2) noexcept
+    {
+        return { b0 / a0, b1 / a0, b2 / a0, 1.0f, a1 / a0, a2 / a0 };
+    }
+
+    inline bool isDesignableRate (double rate) noexcept { return rate > 0.0; }
+
+    inline Biquad peaking (float f0, float q, float gainDb, double rate) noexcept
+    {
+        if (! isDesignableRate (rate))
+            return {};
+
+        const auto [c, s] = angleOf (f0, rate);
+        const float A = std::pow (10.0f, gainDb / 40.0f);
+        const float alpha = s / (2.0f * q);
+        return normalised (1.0f + alpha * A, -2.0f * c, 1.0f - alpha * A,
+                           1.0f + alpha / A, -2.0f * c, 1.0f - alpha / A);
+    }
+
+    struct ShelfTerms
+    {
+        float A, c, beta;
+    };
+
+    inline ShelfTerms shelfTerms (float f0, float slope, float gainDb, double rate) noexcept
+    {
+        const auto [c, s] = angleOf (f0, rate);
+        const float A = std::pow (10.0f, gainDb / 40.0f);
+        const float alpha = (s / 2.0f) * std::sqrt ((A + 1.0f / A) * (1.0f / slope - 1.0f) + 2.0f);
+        return { A, c, 2.0f * std::sqrt (A) * alpha };
+    }
+
+    inline Biquad lowShelf (float f0, float slope, float gainDb, double rate) noexcept
+    {
+        if (! isDesignableRate (rate))
+            return {};
+
+        const auto [A, c, beta] = shelfTerms (f0, slope, gainDb, rate);
+        return normalised (A * ((A + 1.0f) - (A - 1.0f) * c + beta),
+                           2.0f * A * ((A - 1.0f) - (A + 1.0f) * c),
+                           A * ((A + 1.0f) - (A - 1.0f) * c - beta),
+                           (A + 1.0f) + (A - 1.0f) * c + beta,
+                           -2.0f * ((A - 1.0f) + (A + 1.0f) * c),
+                           (A + 1.0f) + (A - 1.0f) * c - beta);
+    }
+
+    inline Biquad highShelf (float f0, float slope, float gainDb, double rate) noexcept
+    {
+        if (! isDesignableRate (rate))
+            return {};
+
+        const auto [A, c, beta] = shelfTerms (f0, slope, gainDb, rate);
+        return normalised (A * ((A + 1.0f) + (A - 1.0f) * c + beta),
+                           -2.0f * A * ((A - 1.0f) + (A + 1.0f) * c),
+                           A * ((A + 1.0f) + (A - 1.0f) * c - beta),
+                           (A + 1.0f) - (A - 1.0f) * c + beta,
+                           2.0f * ((A - 1.0f) - (A + 1.0f) * c),
+                           (A + 1.0f) - (A - 1.0f) * c - beta);
+    }
+
+    // The band-pass variant whose peak gain is 0 dB.
+    inline Biquad bandPass (float f0, float q, double rate) noexcept
+    {
+        if (! isDesignableRate (rate))
+            return {};
+
+        const auto [c, s] = angleOf (f0, rate);
+        const float alpha = s / (2.0f * q);
+        return normalised (alpha, 0.0f, -alpha, 1.0f + alpha, -2.0f * c, 1.0f - alpha);
+    }
+}
+
+namespace OnePole
+{
+    // Time-constant form: k = exp(-1 / (t * r)); a step is y = k*y + (1-k)*x.
+    inline float timeConstantCoeff (float seconds, float rate) noexcept
+    {
+        return std::exp (-1.0f / (seconds * rate));
+    }
+
+    inline void step (float& y, float x, float k) noexcept
+    {
+        y = k * y + (1.0f - k) * x;
+    }
+
+    // Cutoff form: a = 1 - exp(-2*pi*f / r); a step is y += a * (x - y).
+    inline float cutoffCoeff (float hz, float rate) noexcept
+    {
+        return 1.0f - std::exp (-BiquadDesign::twoPi * hz / rate);
+    }
+
+    inline void cutoffStep (float& y, float x, float a) noexcept
+    {
+        y += a * (x - y);
+    }
+}
