@@ -23,6 +23,24 @@ namespace
     {
         return mode == 2 ? 4 : (mode == 1 ? 2 : 1);
     }
+
+    // -100 dB and below is silence rather than a tiny gain.
+    float decibelsToGain (float decibels)
+    {
+        return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+    }
+
+    void applySmoothedGain (OnePoleSmoother& smoother, float* const* channels, int numChannels, int numSamples)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            OnePole::step (smoother.current, smoother.target, smoother.coeff);
+            const auto gain = decibelsToGain (smoother.current);
+
+            for (int c = 0; c < numChannels; ++c)
+                channels[c][i] *= gain;
+        }
+    }
 }
 
 NorvaneProcessor::NorvaneProcessor()
@@ -84,6 +102,46 @@ std::unique_ptr<juce::dsp::Oversampling<float>> NorvaneProcessor::makeOversample
     return oversampler;
 }
 
+juce::dsp::Oversampling<float>* NorvaneProcessor::oversamplerFor (int mode) const
+{
+    if (mode == 2)
+        return oversampler4x.get();
+
+    return mode == 1 ? oversampler2x.get() : nullptr;
+}
+
+// The whole delay of the wet path in host samples: the resampler's latency plus the
+// transient softener's lookahead, rounded once to the nearest whole sample.
+int NorvaneProcessor::wetPathLatency (int mode, double sampleRate) const
+{
+    const auto factor = oversamplingFactor (mode);
+    const auto lookahead = (double) TransientSoftener::lookaheadLength (sampleRate * factor) / factor;
+    const auto* oversampler = oversamplerFor (mode);
+    const auto resampling = oversampler != nullptr ? (double) oversampler->getLatencyInSamples() : 0.0;
+    return juce::roundToInt (resampling + lookahead);
+}
+
+void NorvaneProcessor::prepareStages (double moduleRate)
+{
+    prepare (warmthCompressor, moduleRate);
+    prepare (transientSoftener, moduleRate);
+    prepare (spectralTiltStage, moduleRate);
+    prepare (cohesionEngine, moduleRate);
+    prepare (stereoFocusStage, moduleRate);
+}
+
+void NorvaneProcessor::prepareAutoGain (double sampleRate)
+{
+    autoGainWindowLength = juce::jmax ((size_t) 1, (size_t) (sampleRate * 4000.0 * 0.001));
+    autoGainInputPowers.assign (autoGainWindowLength, 0.0f);
+    autoGainOutputPowers.assign (autoGainWindowLength, 0.0f);
+    autoGainIndex = 0;
+    autoGainInputSum = 0.0;
+    autoGainOutputSum = 0.0;
+    autoGainValue = 1.0;
+    autoGainCoeff = std::exp (-1.0 / (2.0 * sampleRate));
+}
+
 void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     preparedSampleRate = sampleRate;
@@ -102,22 +160,18 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     oversampler2x = makeOversampler (numChannels, 1, maximumExpectedSamplesPerBlock);
     oversampler4x = makeOversampler (numChannels, 2, maximumExpectedSamplesPerBlock);
 
-    const auto mode = oversamplingMode.load (std::memory_order_relaxed);
-    [[maybe_unused]] const auto moduleRate = sampleRate * oversamplingFactor (mode);
+    preparedMode = oversamplingMode.load (std::memory_order_relaxed);
+    prepareStages (sampleRate * oversamplingFactor (preparedMode));
+    prepareAutoGain (sampleRate);
 
     if (dryBuffer.getNumChannels() != numChannels || dryBuffer.getNumSamples() != maximumExpectedSamplesPerBlock)
         dryBuffer.setSize (numChannels, maximumExpectedSamplesPerBlock);
 
-    dryDelaySamples = 0;
-    if (mode == 2)
-        dryDelaySamples = (int) oversampler4x->getLatencyInSamples();
-    else if (mode == 1)
-        dryDelaySamples = (int) oversampler2x->getLatencyInSamples();
+    dryDelaySamples = wetPathLatency (preparedMode, sampleRate);
     setLatencySamples (dryDelaySamples);
 
-    const auto longestLatency = juce::jmax (0,
-                                            (int) oversampler2x->getLatencyInSamples(),
-                                            (int) oversampler4x->getLatencyInSamples());
+    // Sized for the longest mode, so switching modes keeps the ring's memory.
+    const auto longestLatency = juce::jmax (0, wetPathLatency (0, sampleRate), wetPathLatency (1, sampleRate), wetPathLatency (2, sampleRate));
     const auto delayLength = maximumExpectedSamplesPerBlock + longestLatency + 1;
 
     if (dryDelayBuffer.getNumChannels() != numChannels || dryDelayBuffer.getNumSamples() != delayLength)
@@ -127,12 +181,215 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     dryDelayWritePos = 0;
 }
 
+// A change of the oversampling choice, or a restored state whose mode differs from the
+// prepared one, prepares the engine again here on the audio thread: the stages, latency
+// and dry delay must always belong to the mode being processed.
+void NorvaneProcessor::followOversamplingChoice()
+{
+    const auto choice = (int) oversamplingParam->load (std::memory_order_relaxed);
+
+    if (choice != oversamplingMode.load (std::memory_order_relaxed))
+        oversamplingMode.store (choice, std::memory_order_relaxed);
+
+    if (oversamplingMode.load (std::memory_order_relaxed) != preparedMode && preparedSampleRate > 0.0)
+        prepareToPlay (preparedSampleRate, preparedBlockSize);
+}
+
 void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (buffer.getNumChannels() < 1 || buffer.getNumSamples() == 0)
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels(), 2);
+    const auto numSamples = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() < 1 || numSamples == 0)
         return;
+
+    inputGainSmoother.target = inputGainParam->load (std::memory_order_relaxed);
+    outputGainSmoother.target = outputGainParam->load (std::memory_order_relaxed);
+    warmthSmoother.target = warmthParam->load (std::memory_order_relaxed);
+    mixSmoother.target = mixParam->load (std::memory_order_relaxed);
+
+    followOversamplingChoice();
+
+    if (numChannels < 1)
+        return;
+
+    // A host that sends more than it prepared for gets the block processed in pieces
+    // the buffers were sized for.
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+        processChunk (channels, numChannels, start, juce::jmin (preparedBlockSize, numSamples - start));
+}
+
+void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannels, int startSample, int numSamples)
+{
+    std::array<float*, 2> channels {};
+    for (int c = 0; c < numChannels; ++c)
+        channels[(size_t) c] = blockChannels[c] + startSample;
+
+    applySmoothedGain (inputGainSmoother, channels.data(), numChannels, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        dryBuffer.copyFrom (c, 0, channels[(size_t) c], numSamples);
+
+    const auto blockPole = std::pow (warmthSmoother.coeff, (float) numSamples);
+    warmthSmoother.current = blockPole * warmthSmoother.current + (1.0f - blockPole) * warmthSmoother.target;
+
+    updateStageControls();
+
+    if (auto* oversampler = oversamplerFor (oversamplingMode.load (std::memory_order_relaxed)))
+        runStagesOversampled (*oversampler, blockChannels, numChannels, startSample, numSamples);
+    else
+        runStages (channels[0], channels[(size_t) (numChannels - 1)], numChannels, numSamples);
+
+    mixWithDelayedDry (channels.data(), numChannels, numSamples);
+
+    if (autoGainEnabled.load (std::memory_order_relaxed))
+        applyAutoGain (channels.data(), numChannels, numSamples);
+
+    applyDcBlocker (channels.data(), numChannels, numSamples);
+    applySmoothedGain (outputGainSmoother, channels.data(), numChannels, numSamples);
+}
+
+void NorvaneProcessor::updateStageControls()
+{
+    const auto character = characterParam->load (std::memory_order_relaxed);
+    const auto transientSoftness = transientSoftnessParam->load (std::memory_order_relaxed);
+    const auto attackSmooth = attackSmoothParam->load (std::memory_order_relaxed);
+    const auto spectralTilt = spectralTiltParam->load (std::memory_order_relaxed);
+    const auto presence = presenceParam->load (std::memory_order_relaxed);
+    const auto cohesion = cohesionParam->load (std::memory_order_relaxed);
+    const auto stereoFocus = stereoFocusParam->load (std::memory_order_relaxed);
+
+    updateControls (transientSoftener, transientSoftness, attackSmooth);
+    updateControls (warmthCompressor, warmthSmoother.current, character);
+    updateControls (spectralTiltStage, spectralTilt, presence);
+    updateControls (cohesionEngine, cohesion);
+    updateControls (stereoFocusStage, stereoFocus);
+}
+
+// With one channel, left and right are the same array and every stage sees each sample once.
+void NorvaneProcessor::runStages (float* left, float* right, int numChannels, int numSamples)
+{
+    transientSoftener.process (left, right, numSamples);
+    warmthCompressor.process (left, right, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = spectralTiltStage.processOneSample (left[i], true);
+
+        if (right != left)
+            right[i] = spectralTiltStage.processOneSample (right[i], false);
+    }
+
+    cohesionEngine.process (left, right, numSamples);
+
+    if (numChannels >= 2 && numSamples >= 1 && std::abs (stereoFocusStage.focus) >= 0.001f)
+        applyStereoFocus (stereoFocusStage, left, right, numSamples);
+}
+
+void NorvaneProcessor::runStagesOversampled (juce::dsp::Oversampling<float>& oversampler, float* const* blockChannels,
+                                             int numChannels, int startSample, int numSamples)
+{
+    juce::dsp::AudioBlock<float> block (blockChannels, (size_t) numChannels, (size_t) startSample, (size_t) numSamples);
+    auto upsampled = oversampler.processSamplesUp (block);
+
+    auto* left = upsampled.getChannelPointer (0);
+    auto* right = upsampled.getChannelPointer ((size_t) (numChannels - 1));
+    runStages (left, right, numChannels, (int) upsampled.getNumSamples());
+
+    oversampler.processSamplesDown (block);
+}
+
+// The dry signal reaches the mix exactly as late as the wet path, so a partial mix stays in phase.
+void NorvaneProcessor::mixWithDelayedDry (float* const* channels, int numChannels, int numSamples)
+{
+    const auto length = dryDelayBuffer.getNumSamples();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto* dry = dryBuffer.getReadPointer (c);
+        auto* ring = dryDelayBuffer.getWritePointer (c);
+
+        for (int i = 0; i < numSamples; ++i)
+            ring[(dryDelayWritePos + i) % length] = dry[i];
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        OnePole::step (mixSmoother.current, mixSmoother.target, mixSmoother.coeff);
+        const auto wet = mixSmoother.current / 100.0f;
+        const auto readPos = (length + i + dryDelayWritePos - dryDelaySamples) % length;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto delayed = dryDelayBuffer.getSample (c, readPos);
+            channels[c][i] = delayed * (1.0f - wet) + wet * channels[c][i];
+        }
+    }
+
+    dryDelayWritePos = (dryDelayWritePos + numSamples) % length;
+}
+
+void NorvaneProcessor::applyAutoGain (float* const* channels, int numChannels, int numSamples)
+{
+    if (autoGainWindowLength == 0)
+        return;
+
+    constexpr double floor = 0.0001;
+    const auto maxGain = std::pow (10.0, 0.6);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float outSum = 0.0f, inSum = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            outSum += channels[c][i];
+            inSum += dryBuffer.getSample (c, i);
+        }
+
+        const auto outMean = outSum / (float) numChannels;
+        const auto inMean = inSum / (float) numChannels;
+
+        autoGainInputSum -= autoGainInputPowers[autoGainIndex];
+        autoGainOutputSum -= autoGainOutputPowers[autoGainIndex];
+        autoGainInputPowers[autoGainIndex] = inMean * inMean;
+        autoGainOutputPowers[autoGainIndex] = outMean * outMean;
+        autoGainInputSum += autoGainInputPowers[autoGainIndex];
+        autoGainOutputSum += autoGainOutputPowers[autoGainIndex];
+        autoGainIndex = (autoGainIndex + 1) % autoGainWindowLength;
+
+        const auto window = (double) autoGainWindowLength;
+        const auto rmsIn = std::sqrt (juce::jmax (autoGainInputSum, 0.0) / window);
+        const auto rmsOut = std::sqrt (juce::jmax (autoGainOutputSum, 0.0) / window);
+        const auto target = rmsIn > floor && rmsOut > floor ? juce::jlimit (1.0 / maxGain, maxGain, rmsIn / rmsOut) : 1.0;
+
+        autoGainValue = autoGainCoeff * autoGainValue + (1.0 - autoGainCoeff) * target;
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] *= (float) autoGainValue;
+    }
+}
+
+// Fixed-pole DC blocker on the output; the pole does not follow the sample rate.
+void NorvaneProcessor::applyDcBlocker (float* const* channels, int numChannels, int numSamples)
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* samples = channels[c];
+        auto& lastIn = dcBlockerLastIn[(size_t) c];
+        auto& lastOut = dcBlockerLastOut[(size_t) c];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = samples[i];
+            const auto y = x - lastIn + 0.995f * lastOut;
+            lastIn = x;
+            lastOut = y;
+            samples[i] = y;
+        }
+    }
 }
 
 void NorvaneProcessor::getStateInformation (juce::MemoryBlock&) {}

@@ -3,6 +3,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "dsp/CohesionEngine.h"
+#include "dsp/SpectralTilt.h"
+#include "dsp/StereoFocus.h"
+#include "dsp/TransientSoftener.h"
+#include "dsp/WarmthCompressor.h"
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -61,6 +67,12 @@ public:
     std::atomic<float>* stereoFocusParam = nullptr;
     std::atomic<float>* oversamplingParam = nullptr;
 
+    WarmthCompressor warmthCompressor;
+    TransientSoftener transientSoftener;
+    SpectralTilt spectralTiltStage;
+    CohesionEngine cohesionEngine;
+    StereoFocus stereoFocusStage;
+
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler2x;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler4x;
 
@@ -70,6 +82,19 @@ public:
 
     std::atomic<bool> autoGainEnabled { false };
 
+    // Gain matching: 4-second rings of squared channel-mean samples with running sums.
+    // The sums and the gain are kept in double precision: float sums keep the rounding
+    // residue of a loud passage for good, and a float one-pole this slow stalls short of
+    // its target.
+    std::vector<float> autoGainInputPowers;
+    std::vector<float> autoGainOutputPowers;
+    size_t autoGainWindowLength = 0;
+    size_t autoGainIndex = 0;
+    double autoGainInputSum = 0.0;
+    double autoGainOutputSum = 0.0;
+    double autoGainValue = 1.0;
+    double autoGainCoeff = 0.0;
+
     std::array<float, 2> dcBlockerLastOut {};
     std::array<float, 2> dcBlockerLastIn {};
 
@@ -78,8 +103,28 @@ public:
     int dryDelayWritePos = 0;
     int dryDelaySamples = 0;
 
+    // Gain matching on one block: scales the mixed block so its level follows that of the
+    // undelayed dry signal in dryBuffer.
+    void applyAutoGain (float* const* channels, int numChannels, int numSamples);
+
 private:
     static std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels, size_t stages, int blockSize);
+
+    juce::dsp::Oversampling<float>* oversamplerFor (int mode) const;
+    int wetPathLatency (int mode, double sampleRate) const;
+    void prepareStages (double moduleRate);
+    void prepareAutoGain (double sampleRate);
+    void followOversamplingChoice();
+
+    void processChunk (float* const* channels, int numChannels, int startSample, int numSamples);
+    void updateStageControls();
+    void runStages (float* left, float* right, int numChannels, int numSamples);
+    void runStagesOversampled (juce::dsp::Oversampling<float>& oversampler, float* const* channels, int numChannels, int startSample, int numSamples);
+    void mixWithDelayedDry (float* const* channels, int numChannels, int numSamples);
+    void applyDcBlocker (float* const* channels, int numChannels, int numSamples);
+
+    // The mode the stages, latency and dry delay are prepared for.
+    int preparedMode = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneProcessor)
 };

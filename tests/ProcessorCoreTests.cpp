@@ -95,7 +95,7 @@ class ProcessorPreparation : public ::testing::TestWithParam<int>
 {
 };
 
-TEST_P (ProcessorPreparation, ReportsTheLatencyOfTheChosenOversampler)
+TEST_P (ProcessorPreparation, BuildsBothOversamplersAndSizesTheDryPath)
 {
     const int mode = GetParam();
     NorvaneProcessor processor;
@@ -107,21 +107,15 @@ TEST_P (ProcessorPreparation, ReportsTheLatencyOfTheChosenOversampler)
     EXPECT_EQ (processor.oversampler2x->getOversamplingFactor(), 2u);
     EXPECT_EQ (processor.oversampler4x->getOversamplingFactor(), 4u);
 
-    const int expected = mode == 0 ? 0 : truncatedLatency (mode == 1 ? processor.oversampler2x : processor.oversampler4x);
-    if (mode != 0)
-    {
-        EXPECT_GT (expected, 0);
-    }
+    // 3 ms of lookahead (144 samples at 48 kHz) plus the resampler's latency.
+    const int resampling = mode == 0 ? 0 : truncatedLatency (mode == 1 ? processor.oversampler2x : processor.oversampler4x);
+    EXPECT_NEAR (processor.getLatencySamples(), 144 + resampling, 1);
+    EXPECT_EQ (processor.dryDelaySamples, processor.getLatencySamples());
 
-    EXPECT_EQ (processor.dryDelaySamples, expected);
-    EXPECT_EQ (processor.getLatencySamples(), expected);
-
-    const int longest = std::max (truncatedLatency (processor.oversampler2x), truncatedLatency (processor.oversampler4x));
     EXPECT_EQ (processor.dryBuffer.getNumChannels(), 2);
     EXPECT_EQ (processor.dryBuffer.getNumSamples(), 256);
     EXPECT_EQ (processor.dryDelayBuffer.getNumChannels(), 2);
-    EXPECT_EQ (processor.dryDelayBuffer.getNumSamples(), 256 + longest + 1);
-    EXPECT_LT (processor.dryDelaySamples, processor.dryDelayBuffer.getNumSamples());
+    EXPECT_GE (processor.dryDelayBuffer.getNumSamples(), 256 + 144 + truncatedLatency (processor.oversampler4x) + 1);
     EXPECT_EQ (processor.dryDelayWritePos, 0);
 }
 

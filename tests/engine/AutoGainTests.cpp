@@ -1,0 +1,160 @@
+#include "EngineTestUtils.h"
+
+using namespace EngineTest;
+
+namespace
+{
+constexpr double rate = 8000.0;
+constexpr int blockSize = 500;
+
+// Drives the gain-matching step directly: dryBuffer holds the chain's input, the block the
+// chain's output, with the given gain and polarity between them.
+struct AutoGainRig
+{
+    NorvaneProcessor processor;
+    juce::Random random { 99 };
+
+    AutoGainRig() { processor.prepareToPlay (rate, blockSize); }
+
+    void run (double seconds, float inputAmplitude, float chainGain, bool oppositePhase = false)
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        const auto blocks = (int) (seconds * rate / blockSize);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = inputAmplitude * (random.nextFloat() * 2.0f - 1.0f);
+                const auto right = oppositePhase ? -x : x;
+                processor.dryBuffer.setSample (0, i, x);
+                processor.dryBuffer.setSample (1, i, right);
+                block.setSample (0, i, chainGain * x);
+                block.setSample (1, i, chainGain * right);
+            }
+
+            processor.applyAutoGain (block.getArrayOfWritePointers(), 2, blockSize);
+        }
+    }
+};
+
+double decibels (double gain) { return 20.0 * std::log10 (gain); }
+}
+
+TEST (AutoGain, PreparationSizesFourSecondRingsAndResets)
+{
+    NorvaneProcessor processor;
+    processor.prepareToPlay (44100.0, 256);
+
+    EXPECT_EQ (processor.autoGainWindowLength, 176400u);
+    EXPECT_EQ (processor.autoGainInputPowers.size(), 176400u);
+    EXPECT_EQ (processor.autoGainOutputPowers.size(), 176400u);
+    EXPECT_EQ (processor.autoGainIndex, 0u);
+    EXPECT_EQ (processor.autoGainValue, 1.0);
+    EXPECT_DOUBLE_EQ (processor.autoGainCoeff, std::exp (-1.0 / (2.0 * 44100.0)));
+}
+
+TEST (AutoGain, ChainRaisingSixDecibelsSettlesAtHalf)
+{
+    AutoGainRig rig;
+    rig.run (4.0 + 12.0, 0.2f, 2.0f);
+    EXPECT_NEAR (rig.processor.autoGainValue, 0.5, 0.005);
+}
+
+TEST (AutoGain, GainGlidesWithATwoSecondTimeConstant)
+{
+    AutoGainRig rig;
+    rig.run (4.0, 0.2f, 2.0f);
+    const auto atFullWindow = rig.processor.autoGainValue;
+    rig.run (2.0, 0.2f, 2.0f);
+
+    // From a full window on, the target is constant at 0.5: one time constant closes 63 %.
+    const auto expected = 0.5 + (atFullWindow - 0.5) * std::exp (-1.0);
+    EXPECT_NEAR (rig.processor.autoGainValue, expected, 0.01);
+}
+
+TEST (AutoGain, CorrectionStopsAtTwelveDecibels)
+{
+    AutoGainRig cut, boost;
+    cut.run (4.0 + 20.0, 0.05f, 10.0f);
+    boost.run (4.0 + 20.0, 0.5f, 0.1f);
+
+    EXPECT_NEAR (decibels (cut.processor.autoGainValue), -12.0, 0.05);
+    EXPECT_NEAR (decibels (boost.processor.autoGainValue), 12.0, 0.05);
+}
+
+TEST (AutoGain, SilenceAndOppositePhaseGlideBackToUnity)
+{
+    for (const auto oppositePhase : { false, true })
+    {
+        AutoGainRig rig;
+        rig.run (16.0, 0.2f, 2.0f);
+        ASSERT_NEAR (rig.processor.autoGainValue, 0.5, 0.01);
+
+        if (oppositePhase)
+            rig.run (14.0, 0.2f, 2.0f, true);
+        else
+            rig.run (14.0, 0.0f, 2.0f);
+
+        EXPECT_NEAR (rig.processor.autoGainValue, 1.0, 0.01) << (oppositePhase ? "opposite phase" : "silence");
+    }
+}
+
+// Minutes of loud material must not leave a residue in the running sums that would distort
+// the measurement of a quiet passage afterwards.
+TEST (AutoGain, QuietPassageAfterLoudMaterialIsMeasuredAccurately)
+{
+    AutoGainRig rig;
+    rig.run (180.0, 0.9f, 1.0f);
+    rig.run (6.0, 0.001f, 2.0f);
+
+    auto& p = rig.processor;
+    double inputPower = 0.0, outputPower = 0.0;
+    for (size_t i = 0; i < p.autoGainWindowLength; ++i)
+    {
+        inputPower += p.autoGainInputPowers[i];
+        outputPower += p.autoGainOutputPowers[i];
+    }
+
+    EXPECT_NEAR (decibels (std::sqrt (std::max (p.autoGainInputSum, 0.0) / inputPower)), 0.0, 0.1);
+    EXPECT_NEAR (decibels (std::sqrt (std::max (p.autoGainOutputSum, 0.0) / outputPower)), 0.0, 0.1);
+
+    rig.run (20.0, 0.001f, 2.0f);
+    EXPECT_NEAR (decibels (p.autoGainValue), -6.02, 0.1);
+}
+
+TEST (AutoGain, SwitchedOffLeavesOutputAndStateUntouchedAndResumes)
+{
+    NorvaneProcessor processor;
+    setParameter (processor, "warmth", 80.0f);
+    processor.prepareToPlay (rate, blockSize);
+    processor.autoGainEnabled = true;
+
+    const auto input = testSignal (2, (int) rate * 6, rate);
+    processInBlocks (processor, input, blockSize);
+    const auto valueAtSwitchOff = processor.autoGainValue;
+    const auto indexAtSwitchOff = processor.autoGainIndex;
+    EXPECT_NE (valueAtSwitchOff, 1.0);
+
+    processor.autoGainEnabled = false;
+    NorvaneProcessor reference;
+    setParameter (reference, "warmth", 80.0f);
+    reference.prepareToPlay (rate, blockSize);
+    processInBlocks (reference, input, blockSize);
+
+    // Gain matching only ever reaches the output stages through the DC blocker's memory.
+    processor.dcBlockerLastIn = reference.dcBlockerLastIn;
+    processor.dcBlockerLastOut = reference.dcBlockerLastOut;
+
+    const auto tail = testSignal (2, 4000, rate);
+    const auto switchedOff = processInBlocks (processor, tail, blockSize);
+    const auto neverOn = processInBlocks (reference, tail, blockSize);
+
+    EXPECT_EQ (processor.autoGainValue, valueAtSwitchOff);
+    EXPECT_EQ (processor.autoGainIndex, indexAtSwitchOff);
+    EXPECT_EQ (maxDifference (switchedOff, neverOn), 0.0f) << "off is bit-identical to a chain without the step";
+
+    processor.autoGainEnabled = true;
+    processInBlocks (processor, tail, blockSize);
+    EXPECT_EQ (processor.autoGainIndex, (indexAtSwitchOff + 4000) % processor.autoGainWindowLength);
+}

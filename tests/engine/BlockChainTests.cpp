@@ -1,0 +1,326 @@
+#include "EngineTestUtils.h"
+
+using namespace EngineTest;
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+void engageEveryStage (NorvaneProcessor& processor)
+{
+    setParameter (processor, "warmth", 60.0f);
+    setParameter (processor, "character", 30.0f);
+    setParameter (processor, "transientSoftness", 40.0f);
+    setParameter (processor, "attackSmooth", 20.0f);
+    setParameter (processor, "spectralTilt", -25.0f);
+    setParameter (processor, "presence", 3.0f);
+    setParameter (processor, "cohesion", 50.0f);
+    setParameter (processor, "stereoFocus", 35.0f);
+}
+
+void setOversampling (NorvaneProcessor& processor, int mode)
+{
+    setParameter (processor, "oversampling", (float) mode);
+    processor.oversamplingMode = mode;
+}
+}
+
+TEST (BlockChain, EmptyBlocksChangeNothing)
+{
+    NorvaneProcessor processor;
+    processor.prepareToPlay (rate, 256);
+    setParameter (processor, "inputGain", 6.0f);
+    setParameter (processor, "oversampling", 2.0f);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> noSamples (2, 0);
+    juce::AudioBuffer<float> noChannels (0, 64);
+    processor.processBlock (noSamples, midi);
+    processor.processBlock (noChannels, midi);
+
+    EXPECT_EQ (processor.inputGainSmoother.target, 0.0f);
+    EXPECT_EQ (processor.oversamplingMode.load(), 0);
+    EXPECT_EQ (processor.getLatencySamples(), processor.dryDelaySamples);
+    EXPECT_EQ (processor.dryDelayWritePos, 0);
+}
+
+class MixZero : public ::testing::TestWithParam<int>
+{
+};
+
+// With the processed signal faded out, the output is the input after input gain, delayed by
+// exactly the reported latency, DC-blocked and scaled by the output gain.
+TEST_P (MixZero, GivesTheDelayedDryPathOnly)
+{
+    const auto mode = GetParam();
+    NorvaneProcessor processor;
+    engageEveryStage (processor);
+    setParameter (processor, "mix", 0.0f);
+    setParameter (processor, "inputGain", -6.0f);
+    setParameter (processor, "outputGain", 4.0f);
+    setOversampling (processor, mode);
+    processor.prepareToPlay (rate, 256);
+
+    const auto input = testSignal (2, 8192, rate);
+    const auto output = processInBlocks (processor, input, 256);
+
+    auto expected = delayed (input, processor.getLatencySamples());
+    expected.applyGain (std::pow (10.0f, -6.0f / 20.0f));
+    dcBlock (expected);
+    expected.applyGain (std::pow (10.0f, 4.0f / 20.0f));
+
+    EXPECT_LT (maxDifference (output, expected), 2.0e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, MixZero, ::testing::Values (0, 1, 2));
+
+// The reported latency covers the oversampler and the transient lookahead, and the dry path
+// is delayed by the same amount: with neutral stages a half mix gives the input back, delayed,
+// instead of a comb filter.
+TEST (BlockChain, HalfMixOfNeutralStagesIsAPureDelay)
+{
+    NorvaneProcessor processor;
+    setParameter (processor, "mix", 50.0f);
+    processor.prepareToPlay (rate, 512);
+
+    EXPECT_EQ (processor.getLatencySamples(), 132);
+
+    const auto input = testSignal (2, 8192, rate);
+    const auto output = processInBlocks (processor, input, 512);
+
+    auto expected = delayed (input, 132);
+    dcBlock (expected);
+    EXPECT_LT (maxDifference (output, expected), 1.0e-6f);
+}
+
+TEST (BlockChain, ReportedLatencyIsTheWholeWetPathDelay)
+{
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            NorvaneProcessor processor;
+            setOversampling (processor, mode);
+            processor.prepareToPlay (sampleRate, 512);
+
+            const auto factor = mode == 0 ? 1 : (mode == 1 ? 2 : 4);
+            const auto* oversampler = mode == 0 ? nullptr : (mode == 1 ? processor.oversampler2x.get() : processor.oversampler4x.get());
+            const auto resampling = oversampler != nullptr ? (double) oversampler->getLatencyInSamples() : 0.0;
+            const auto lookahead = (double) processor.transientSoftener.delayLength / factor;
+
+            EXPECT_EQ (processor.getLatencySamples(), juce::roundToInt (resampling + lookahead)) << sampleRate << " mode " << mode;
+            EXPECT_EQ (processor.dryDelaySamples, processor.getLatencySamples());
+            EXPECT_LT (processor.dryDelaySamples + 512, processor.dryDelayBuffer.getNumSamples());
+        }
+}
+
+// An impulse through neutral stages at full mix arrives at the reported latency.
+TEST (BlockChain, WetImpulseArrivesAtTheReportedLatencyInEveryMode)
+{
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        NorvaneProcessor processor;
+        setOversampling (processor, mode);
+        processor.prepareToPlay (rate, 256);
+
+        juce::AudioBuffer<float> input (1, 2048);
+        input.clear();
+        input.setSample (0, 100, 1.0f);
+        juce::AudioBuffer<float> stereo (2, 2048);
+        stereo.copyFrom (0, 0, input, 0, 0, 2048);
+        stereo.copyFrom (1, 0, input, 0, 0, 2048);
+
+        const auto output = processInBlocks (processor, stereo, 256);
+        const auto peakIndex = (int) (std::max_element (output.getReadPointer (0), output.getReadPointer (0) + 2048,
+                                                         [] (float a, float b) { return std::abs (a) < std::abs (b); })
+                                      - output.getReadPointer (0));
+        EXPECT_NEAR (peakIndex, 100 + processor.getLatencySamples(), 1) << "mode " << mode;
+    }
+}
+
+TEST (BlockChain, OversamplingChangeReprepareInsideTheNextBlock)
+{
+    NorvaneProcessor processor;
+    processor.prepareToPlay (rate, 256);
+    const auto input = testSignal (2, 1024, rate);
+    processInBlocks (processor, input, 256);
+
+    setParameter (processor, "inputGain", 9.0f);
+    setParameter (processor, "oversampling", 1.0f);
+
+    juce::AudioBuffer<float> block (2, 200);
+    block.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+
+    EXPECT_EQ (processor.oversamplingMode.load(), 1);
+    EXPECT_GT (processor.getLatencySamples(), 66);
+    EXPECT_EQ (processor.getLatencySamples(), processor.dryDelaySamples);
+    EXPECT_FLOAT_EQ (processor.inputGainSmoother.current, 9.0f) << "smoothers jump to the present values";
+    EXPECT_EQ (processor.dryDelayWritePos, 200) << "the delay line restarted from position 0";
+    EXPECT_EQ (processor.transientSoftener.sampleRate, 2 * rate);
+}
+
+TEST (BlockChain, RestoredModeIsPreparedBeforeItIsProcessed)
+{
+    NorvaneProcessor processor;
+    processor.prepareToPlay (rate, 256);
+
+    // A restore that sets both the parameter and the mode to 4x: the parameter matches the
+    // mode, but the engine is still prepared for Off.
+    setParameter (processor, "oversampling", 2.0f);
+    processor.oversamplingMode = 2;
+
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+
+    EXPECT_EQ (processor.transientSoftener.sampleRate, 4 * rate);
+    EXPECT_EQ (processor.getLatencySamples(), processor.dryDelaySamples);
+    EXPECT_GT (processor.getLatencySamples(), 33);
+}
+
+TEST (BlockChain, MonoEqualsChannelZeroOfDuplicatedStereo)
+{
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        NorvaneProcessor mono, stereo;
+        for (auto* processor : { &mono, &stereo })
+        {
+            engageEveryStage (*processor);
+            setParameter (*processor, "stereoFocus", 0.0f);
+            setParameter (*processor, "mix", 70.0f);
+            setOversampling (*processor, mode);
+        }
+        useMono (mono);
+        mono.prepareToPlay (rate, 256);
+        stereo.prepareToPlay (rate, 256);
+
+        const auto signal = testSignal (1, 6000, rate);
+        juce::AudioBuffer<float> doubled (2, 6000);
+        doubled.copyFrom (0, 0, signal, 0, 0, 6000);
+        doubled.copyFrom (1, 0, signal, 0, 0, 6000);
+
+        const auto monoOut = processInBlocks (mono, signal, 256);
+        const auto stereoOut = processInBlocks (stereo, doubled, 256);
+        EXPECT_LT (maxDifference (monoOut, stereoOut, 0, 0), 1.0e-6f) << "mode " << mode;
+    }
+}
+
+TEST (BlockChain, StereoFocusIsSkippedBelowItsThreshold)
+{
+    NorvaneProcessor processor;
+    setParameter (processor, "stereoFocus", 0.0f);
+    processor.prepareToPlay (rate, 256);
+    processor.stereoFocusStage.bassState = { 0.25f, -0.25f };
+
+    const auto input = testSignal (2, 2048, rate);
+    const auto output = processInBlocks (processor, input, 256);
+
+    auto expected = delayed (input, processor.getLatencySamples());
+    dcBlock (expected);
+    EXPECT_LT (maxDifference (output, expected), 1.0e-6f);
+    EXPECT_EQ (processor.stereoFocusStage.bassState[0], 0.25f);
+}
+
+TEST (BlockChain, InputGainFollowsTheFiftyMillisecondPole)
+{
+    NorvaneProcessor processor;
+    setParameter (processor, "inputGain", -12.0f);
+    processor.prepareToPlay (rate, 441);
+    setParameter (processor, "inputGain", 12.0f);
+
+    const auto pole = std::exp (-1.0 / (rate * 0.05));
+    juce::AudioBuffer<float> block (2, 441);
+    juce::MidiBuffer midi;
+
+    for (int blockIndex = 1; blockIndex <= 10; ++blockIndex)
+    {
+        block.clear();
+        processor.processBlock (block, midi);
+        const auto expected = 12.0 - 24.0 * std::pow (pole, 441.0 * blockIndex);
+        EXPECT_NEAR (processor.inputGainSmoother.current, expected, 2.0e-3) << "after " << blockIndex * 10 << " ms";
+    }
+}
+
+// With mix 0 and Off, each output sample carries the input gain of its own smoother step.
+TEST (BlockChain, InputGainIsAppliedPerSampleInDecibels)
+{
+    NorvaneProcessor processor;
+    useMono (processor);
+    setParameter (processor, "mix", 0.0f);
+    setParameter (processor, "inputGain", -12.0f);
+    processor.prepareToPlay (rate, 256);
+    setParameter (processor, "inputGain", 12.0f);
+
+    juce::AudioBuffer<float> block (1, 256);
+    block.clear();
+    block.setSample (0, 20, 1.0f);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+
+    const auto pole = std::exp (-1.0f / ((float) rate * 0.05f));
+    auto expectedDb = -12.0f;
+    for (int i = 0; i <= 20; ++i)
+        expectedDb = pole * expectedDb + (1.0f - pole) * 12.0f;
+
+    // The impulse leaves the dry delay after the reported latency; the DC blocker passes its
+    // first sample unchanged.
+    EXPECT_NEAR (block.getSample (0, 20 + processor.getLatencySamples()), std::pow (10.0f, expectedDb / 20.0f), 1.0e-5f);
+}
+
+TEST (BlockChain, GainsAtTheFloorSilence)
+{
+    NorvaneProcessor processor;
+    processor.prepareToPlay (rate, 128);
+    processor.outputGainSmoother = { -100.0f, -100.0f, 0.5f };
+
+    auto block = testSignal (2, 128, rate);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    EXPECT_EQ (block.getMagnitude (0, 128), 0.0f);
+}
+
+TEST (BlockChain, BlockSizeDoesNotChangeTheResult)
+{
+    const auto input = testSignal (2, 9000, rate);
+    juce::AudioBuffer<float> reference;
+
+    for (const auto blockSize : { 512, 1, 37, 4096 })
+    {
+        NorvaneProcessor processor;
+        engageEveryStage (processor);
+        setParameter (processor, "mix", 80.0f);
+        processor.prepareToPlay (rate, blockSize);
+        const auto output = processInBlocks (processor, input, blockSize);
+
+        if (reference.getNumSamples() == 0)
+            reference = output;
+        else
+            EXPECT_LT (maxDifference (output, reference), 1.0e-5f) << "block size " << blockSize;
+    }
+}
+
+// A host that sends more samples than it prepared for gets the same result as one that
+// prepared for the longer block.
+TEST (BlockChain, OversizedBlocksAreProcessedInPieces)
+{
+    const auto input = testSignal (2, 3000, rate);
+
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        NorvaneProcessor small, conforming;
+        for (auto* processor : { &small, &conforming })
+        {
+            engageEveryStage (*processor);
+            setParameter (*processor, "mix", 60.0f);
+            setOversampling (*processor, mode);
+        }
+        small.prepareToPlay (rate, 250);
+        conforming.prepareToPlay (rate, 250);
+
+        const auto pieces = processInBlocks (small, input, 1000);
+        const auto reference = processInBlocks (conforming, input, 250);
+        EXPECT_LT (maxDifference (pieces, reference), 1.0e-6f) << "mode " << mode;
+    }
+}

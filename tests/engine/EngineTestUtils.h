@@ -1,0 +1,101 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace EngineTest
+{
+inline void setParameter (NorvaneProcessor& processor, const juce::String& id, float plainValue)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+inline void useMono (NorvaneProcessor& processor)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::mono());
+    processor.setBusesLayout (layout);
+}
+
+// Deterministic program-like material: a few partials plus noise, different per channel.
+inline juce::AudioBuffer<float> testSignal (int numChannels, int numSamples, double sampleRate, float amplitude = 0.3f)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    juce::Random random (1234);
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto t = (double) i / sampleRate;
+            const auto tone = std::sin (2.0 * juce::MathConstants<double>::pi * (110.0 + 40.0 * c) * t)
+                              + 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1375.0 * t)
+                              + 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 5100.0 * t);
+            const auto noise = random.nextFloat() * 2.0f - 1.0f;
+            buffer.setSample (c, i, amplitude * (0.5f * (float) tone + 0.2f * noise));
+        }
+
+    return buffer;
+}
+
+// Processes a copy of the signal in blocks of the given size and returns the output.
+inline juce::AudioBuffer<float> processInBlocks (NorvaneProcessor& processor, const juce::AudioBuffer<float>& input, int blockSize)
+{
+    juce::AudioBuffer<float> output (input);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+        processor.processBlock (block, midi);
+    }
+
+    return output;
+}
+
+inline float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channelA = -1, int channelB = -1)
+{
+    float worst = 0.0f;
+    const auto firstA = channelA < 0 ? 0 : channelA;
+    const auto count = channelA < 0 ? a.getNumChannels() : 1;
+
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const auto ca = firstA + k;
+            const auto cb = channelB < 0 ? ca : channelB;
+            worst = juce::jmax (worst, std::abs (a.getSample (ca, i) - b.getSample (cb, i)));
+        }
+
+    return worst;
+}
+
+// The fixed output DC blocker, applied to a whole signal.
+inline void dcBlock (juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        float lastIn = 0.0f, lastOut = 0.0f;
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto x = buffer.getSample (c, i);
+            lastOut = x - lastIn + 0.995f * lastOut;
+            lastIn = x;
+            buffer.setSample (c, i, lastOut);
+        }
+    }
+}
+
+inline juce::AudioBuffer<float> delayed (const juce::AudioBuffer<float>& input, int samples)
+{
+    juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples());
+    output.clear();
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        if (samples < input.getNumSamples())
+            output.copyFrom (c, samples, input, c, 0, input.getNumSamples() - samples);
+    return output;
+}
+}

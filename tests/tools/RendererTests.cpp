@@ -1,0 +1,186 @@
+#include "../engine/EngineTestUtils.h"
+#include "OfflineRender.h"
+
+using namespace EngineTest;
+
+namespace
+{
+struct CommandResult
+{
+    int exitCode;
+    juce::String output;
+};
+
+CommandResult runRenderer (const juce::StringArray& arguments)
+{
+    juce::StringArray command { NORVANE_RENDER_PATH };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start the renderer" };
+
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return { (int) process.getExitCode(), output };
+}
+
+class RendererTest : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile folderName;
+    juce::File folder = folderName.getFile();
+
+    void SetUp() override { folder.createDirectory(); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File writeWav (const juce::String& name, const juce::AudioBuffer<float>& audio, double sampleRate)
+    {
+        const auto file = folder.getChildFile (name);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate,
+                                                                              (unsigned int) audio.getNumChannels(), 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        return file;
+    }
+
+    static juce::AudioBuffer<float> readWav (const juce::File& file)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
+    juce::String path (const juce::String& name) const { return folder.getChildFile (name).getFullPathName(); }
+};
+}
+
+TEST_F (RendererTest, RenderOfAFileEqualsTheInProcessResult)
+{
+    const auto input = testSignal (2, 20000, 48000.0);
+    const auto in = writeWav ("in.wav", input, 48000.0);
+
+    const auto result = runRenderer ({ in.getFullPathName(), path ("out.wav"), "--preset", "default",
+                                       "--set", "warmth=40", "--set", "oversampling=2x", "--set", "stereoFocus=-30",
+                                       "--gain-match", "on", "--block-size", "300", "--quiet" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("latency")) << result.output;
+
+    NorvaneProcessor processor;
+    setParameter (processor, "warmth", 40.0f);
+    setParameter (processor, "oversampling", 1.0f);
+    setParameter (processor, "stereoFocus", -30.0f);
+    processor.oversamplingMode = 1;
+    processor.autoGainEnabled = true;
+
+    OfflineRenderSettings settings;
+    settings.sampleRate = 48000.0;
+    settings.blockSize = 300;
+    const auto expected = renderOffline (processor, input, settings);
+
+    const auto rendered = readWav (folder.getChildFile ("out.wav"));
+    ASSERT_EQ (rendered.getNumSamples(), input.getNumSamples());
+    ASSERT_EQ (rendered.getNumChannels(), 2);
+    EXPECT_EQ (maxDifference (rendered, expected), 0.0f);
+}
+
+TEST_F (RendererTest, OutputIsAlignedWithTheInputUnlessLatencyIsKept)
+{
+    juce::AudioBuffer<float> click (1, 4000);
+    click.clear();
+    click.setSample (0, 1000, 0.5f);
+    const auto in = writeWav ("click.wav", click, 44100.0);
+
+    ASSERT_EQ (runRenderer ({ in.getFullPathName(), path ("aligned.wav"), "--set", "oversampling=4x", "--quiet" }).exitCode, 0);
+    ASSERT_EQ (runRenderer ({ in.getFullPathName(), path ("raw.wav"), "--set", "oversampling=4x", "--keep-latency", "--quiet" }).exitCode, 0);
+
+    const auto peakOf = [] (const juce::AudioBuffer<float>& audio)
+    {
+        const auto* samples = audio.getReadPointer (0);
+        return (int) (std::max_element (samples, samples + audio.getNumSamples(), [] (float a, float b) { return std::abs (a) < std::abs (b); }) - samples);
+    };
+
+    const auto aligned = readWav (folder.getChildFile ("aligned.wav"));
+    const auto raw = readWav (folder.getChildFile ("raw.wav"));
+    EXPECT_EQ (aligned.getNumSamples(), 4000);
+    EXPECT_EQ (raw.getNumSamples(), 4000);
+    EXPECT_NEAR (peakOf (aligned), 1000, 1);
+    EXPECT_GT (peakOf (raw), 1030);
+}
+
+TEST_F (RendererTest, WritesTheRequestedSampleFormat)
+{
+    const auto in = writeWav ("in.wav", testSignal (1, 1000, 44100.0), 44100.0);
+
+    for (const auto& [format, bits] : { std::pair { "16", 16 }, { "24", 24 }, { "32f", 32 } })
+    {
+        const auto out = path (juce::String ("out") + format + ".wav");
+        ASSERT_EQ (runRenderer ({ in.getFullPathName(), out, "--sample-format", format, "--quiet" }).exitCode, 0);
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (out)));
+        EXPECT_EQ ((int) reader->bitsPerSample, bits);
+        EXPECT_EQ (reader->usesFloatingPointData, bits == 32);
+    }
+}
+
+TEST_F (RendererTest, BadInputGetsAClearErrorAndNonZeroExit)
+{
+    const auto in = writeWav ("in.wav", testSignal (2, 1000, 44100.0), 44100.0);
+    const auto inPath = in.getFullPathName();
+    writeWav ("surround.wav", testSignal (3, 100, 44100.0), 44100.0);
+    folder.getChildFile ("text.wav").replaceWithText ("not audio");
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { { path ("missing.wav"), path ("o.wav") }, "not found" },
+        { { path ("text.wav"), path ("o.wav") }, "cannot read" },
+        { { path ("surround.wav"), path ("o.wav") }, "3 channels" },
+        { { inPath, path ("o.wav"), "--set", "loudness=3" }, "valid IDs: inputGain, outputGain, mix" },
+        { { inPath, path ("o.wav"), "--set", "warmth=140" }, "0.0 to 100.0" },
+        { { inPath, path ("o.wav"), "--set", "presence=abc" }, "-9.6 to 9.6" },
+        { { inPath, path ("o.wav"), "--set", "oversampling=8x" }, "Off/2x/4x" },
+        { { inPath, path ("o.wav"), "--preset", "No Such Preset" }, "unknown preset" },
+        { { inPath, path ("o.wav"), "--preset", path ("missing.xml") }, "not found" },
+        { { inPath, path ("o.wav"), "--block-size", "0" }, "--block-size" },
+        { { inPath, path ("o.wav"), "--sample-format", "8" }, "--sample-format" },
+        { { inPath, inPath }, "overwrite the input" },
+        { { inPath }, "expected an input and an output" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = runRenderer (c.arguments);
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_TRUE (result.output.contains (c.expected)) << result.output;
+        EXPECT_TRUE (result.output.startsWith ("norvane-render: ")) << result.output;
+    }
+
+    EXPECT_FALSE (folder.getChildFile ("o.wav").exists()) << "nothing is written on failure";
+    EXPECT_EQ (readWav (in).getNumSamples(), 1000) << "the input is untouched";
+}
+
+TEST_F (RendererTest, ListsParametersAndPresets)
+{
+    const auto parameters = runRenderer ({ "--list-parameters" });
+    EXPECT_EQ (parameters.exitCode, 0);
+    EXPECT_TRUE (parameters.output.contains ("presence"));
+    EXPECT_TRUE (parameters.output.contains ("Transient Softness"));
+    EXPECT_TRUE (parameters.output.contains ("-9.6 to 9.6"));
+    EXPECT_TRUE (parameters.output.contains ("Off/2x/4x"));
+
+    const auto presets = runRenderer ({ "--list-presets" });
+    EXPECT_EQ (presets.exitCode, 0);
+    EXPECT_EQ (juce::StringArray::fromLines (presets.output.trim()).size(), 16);
+    EXPECT_TRUE (presets.output.contains ("Default"));
+}

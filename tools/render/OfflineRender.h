@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Runs audio through a processor exactly as a host does: prepare once with a block size,
+// then process the signal block by block in place.
+struct OfflineRenderSettings
+{
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+
+    // Trim the reported latency from the start and flush the tail, so the output lines up
+    // with the input and has its length. Off gives the raw stream a host would record.
+    bool alignToInput = true;
+};
+
+// Progress from 0 to 1, called between blocks; may be empty.
+using RenderProgress = std::function<void (double)>;
+
+juce::AudioBuffer<float> renderOffline (juce::AudioProcessor& processor,
+                                        const juce::AudioBuffer<float>& input,
+                                        const OfflineRenderSettings& settings,
+                                        const RenderProgress& progress = {});
