@@ -27,87 +27,84 @@ struct Options
     bool quiet = false;
 };
 
-struct Failure
+juce::Result fail (const juce::String& message) { return juce::Result::fail (message); }
+
+bool isWholeNumberIn (const juce::String& text, int minimum, int maximum)
 {
-    juce::String message;
-};
-
-[[noreturn]] void fail (const juce::String& message) { throw Failure { message }; }
-
-juce::String nextValue (const juce::StringArray& args, int& i)
-{
-    if (i + 1 >= args.size())
-        fail (args[i] + " needs a value");
-
-    return args[++i];
+    return text.isNotEmpty() && text.containsOnly ("0123456789") && text.length() < 9
+           && text.getIntValue() >= minimum && text.getIntValue() <= maximum;
 }
 
-int parseBlockSize (const juce::String& text)
+juce::Result parseOption (const juce::String& option, const juce::String& value, Options& options)
 {
-    if (! text.containsOnly ("0123456789") || text.isEmpty() || text.getLargeIntValue() < 1 || text.getLargeIntValue() > 65536)
-        fail ("--block-size takes a whole number from 1 to 65536, not \"" + text + "\"");
+    if (option == "--preset")
+        options.preset = value;
+    else if (option == "--set")
+    {
+        if (! value.contains ("="))
+            return fail ("--set takes id=value, not \"" + value + "\"");
 
-    return text.getIntValue();
+        const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+        options.settings.set (id, value.fromFirstOccurrenceOf ("=", false, false).trim());
+        options.settingOrder.addIfNotAlreadyThere (id);
+    }
+    else if (option == "--gain-match")
+    {
+        options.gainMatch = value.toLowerCase();
+        if (options.gainMatch != "on" && options.gainMatch != "off")
+            return fail ("--gain-match takes on or off, not \"" + value + "\"");
+    }
+    else if (option == "--block-size")
+    {
+        if (! isWholeNumberIn (value, 1, 65536))
+            return fail ("--block-size takes a whole number from 1 to 65536, not \"" + value + "\"");
+
+        options.blockSize = value.getIntValue();
+    }
+    else if (option == "--sample-format")
+    {
+        if (value != "16" && value != "24" && value != "32f")
+            return fail ("--sample-format takes 16, 24 or 32f, not \"" + value + "\"");
+
+        options.bitsPerSample = value.getIntValue();
+    }
+
+    return juce::Result::ok();
 }
 
-int parseSampleFormat (const juce::String& text)
+juce::Result parseArguments (const juce::StringArray& args, Options& options)
 {
-    if (text == "16" || text == "24")
-        return text.getIntValue();
-
-    if (text == "32f")
-        return 32;
-
-    fail ("--sample-format takes 16, 24 or 32f, not \"" + text + "\"");
-}
-
-Options parseArguments (const juce::StringArray& args)
-{
-    Options options;
+    const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--block-size", "--sample-format" };
     juce::StringArray files;
 
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
 
-        if (arg == "--preset")
-            options.preset = nextValue (args, i);
-        else if (arg == "--set")
+        if (optionsWithValue.contains (arg))
         {
-            const auto assignment = nextValue (args, i);
-            if (! assignment.contains ("="))
-                fail ("--set takes id=value, not \"" + assignment + "\"");
+            if (i + 1 >= args.size())
+                return fail (arg + " needs a value");
 
-            const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
-            options.settings.set (id, assignment.fromFirstOccurrenceOf ("=", false, false).trim());
-            options.settingOrder.addIfNotAlreadyThere (id);
+            if (auto result = parseOption (arg, args[++i], options); result.failed())
+                return result;
         }
-        else if (arg == "--gain-match")
-        {
-            options.gainMatch = nextValue (args, i).toLowerCase();
-            if (options.gainMatch != "on" && options.gainMatch != "off")
-                fail ("--gain-match takes on or off, not \"" + options.gainMatch + "\"");
-        }
-        else if (arg == "--block-size")
-            options.blockSize = parseBlockSize (nextValue (args, i));
-        else if (arg == "--sample-format")
-            options.bitsPerSample = parseSampleFormat (nextValue (args, i));
         else if (arg == "--keep-latency")
             options.keepLatency = true;
         else if (arg == "--quiet")
             options.quiet = true;
         else if (arg.startsWith ("--"))
-            fail ("unknown option " + arg + "\n" + usage);
+            return fail ("unknown option " + arg + "\n" + usage);
         else
             files.add (arg);
     }
 
     if (files.size() != 2)
-        fail (juce::String ("expected an input and an output file\n") + usage);
+        return fail (juce::String ("expected an input and an output file\n") + usage);
 
     options.input = juce::File::getCurrentWorkingDirectory().getChildFile (files[0]);
     options.output = juce::File::getCurrentWorkingDirectory().getChildFile (files[1]);
-    return options;
+    return juce::Result::ok();
 }
 
 juce::String rangeText (juce::RangedAudioParameter& parameter)
@@ -126,14 +123,12 @@ void listParameters (NorvaneProcessor& processor)
     for (auto* p : processor.getParameters())
     {
         auto& parameter = *dynamic_cast<juce::RangedAudioParameter*> (p);
-        const auto defaultValue = parameter.getCurrentValueAsText();
         std::printf ("%-18s %-19s %-16s %-8s %s\n",
                      parameter.getParameterID().toRawUTF8(),
                      parameter.getName (64).toRawUTF8(),
                      rangeText (parameter).toRawUTF8(),
                      parameter.getText (parameter.getDefaultValue(), 16).toRawUTF8(),
                      parameter.getLabel().toRawUTF8());
-        juce::ignoreUnused (defaultValue);
     }
 }
 
@@ -151,48 +146,57 @@ juce::StringArray parameterIds (NorvaneProcessor& processor)
     return ids;
 }
 
-void applySetting (NorvaneProcessor& processor, const juce::String& id, const juce::String& text)
+bool isNumber (const juce::String& text)
+{
+    return text.isNotEmpty() && text.retainCharacters ("+-.0123456789eE") == text
+           && text.containsAnyOf ("0123456789");
+}
+
+juce::Result applySetting (NorvaneProcessor& processor, const juce::String& id, const juce::String& text)
 {
     auto* parameter = processor.apvts.getParameter (id);
     if (parameter == nullptr)
-        fail ("unknown parameter \"" + id + "\"; valid IDs: " + parameterIds (processor).joinIntoString (", "));
+        return fail ("unknown parameter \"" + id + "\"; valid IDs: " + parameterIds (processor).joinIntoString (", "));
 
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
     {
         const auto index = choice->choices.indexOf (text, true);
         if (index < 0)
-            fail (id + " takes " + choice->choices.joinIntoString ("/") + ", not \"" + text + "\"");
+            return fail (id + " takes " + choice->choices.joinIntoString ("/") + ", not \"" + text + "\"");
 
         parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
-        return;
+        return juce::Result::ok();
     }
 
     const auto& range = parameter->getNormalisableRange();
-    const auto trimmed = text.trim();
-    const auto isNumber = trimmed.isNotEmpty() && trimmed.retainCharacters ("+-.0123456789eE") == trimmed;
-    const auto value = trimmed.getFloatValue();
+    const auto value = text.getFloatValue();
 
-    if (! isNumber || value < range.start || value > range.end)
-        fail (id + " takes a number from " + juce::String (range.start, 1) + " to " + juce::String (range.end, 1) + ", not \"" + text + "\"");
+    if (! isNumber (text) || value < range.start || value > range.end)
+        return fail (id + " takes a number from " + rangeText (*parameter) + ", not \"" + text + "\"");
 
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    return juce::Result::ok();
 }
 
-void applyPreset (NorvaneProcessor& processor, const juce::String& nameOrFile)
+juce::Result applyPresetFile (NorvaneProcessor& processor, const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return fail ("preset file not found: " + file.getFullPathName());
+
+    const auto xml = juce::parseXML (file);
+    if (xml == nullptr)
+        return fail ("not a preset file: " + file.getFullPathName() + " (not XML)");
+
+    if (auto result = applyPresetXml (*xml, processor.apvts); result.failed())
+        return fail ("not a preset file: " + file.getFullPathName() + " (" + result.getErrorMessage() + ")");
+
+    return juce::Result::ok();
+}
+
+juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameOrFile)
 {
     if (nameOrFile.endsWithIgnoreCase (".xml"))
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrFile);
-        if (! file.existsAsFile())
-            fail ("preset file not found: " + file.getFullPathName());
-
-        const auto xml = juce::parseXML (file);
-        juce::String reason;
-        if (xml == nullptr || ! applyPresetXml (*xml, processor.apvts, reason))
-            fail ("not a preset file: " + file.getFullPathName() + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String()));
-
-        return;
-    }
+        return applyPresetFile (processor, juce::File::getCurrentWorkingDirectory().getChildFile (nameOrFile));
 
     const auto* preset = findFactoryPreset (nameOrFile);
     if (preset == nullptr)
@@ -200,73 +204,69 @@ void applyPreset (NorvaneProcessor& processor, const juce::String& nameOrFile)
         juce::StringArray names;
         for (const auto& p : factoryPresets)
             names.add (p.name);
-        fail ("unknown preset \"" + nameOrFile + "\"; factory presets: " + names.joinIntoString (", "));
+
+        return fail ("unknown preset \"" + nameOrFile + "\"; factory presets: " + names.joinIntoString (", "));
     }
 
-    applyPresetXml (*createPresetXml (*preset), processor.apvts, *(new juce::String()));
-}
+    return applyPresetXml (*createPresetXml (*preset), processor.apvts);
 }
 
-namespace
-{
-struct Audio
-{
-    juce::AudioBuffer<float> samples;
-    double sampleRate = 0.0;
-};
-
-Audio readAudio (const juce::File& file, juce::AudioFormatManager& formats)
+juce::Result readAudio (const juce::File& file, juce::AudioFormatManager& formats, juce::AudioBuffer<float>& samples, double& sampleRate)
 {
     if (! file.existsAsFile())
-        fail ("input file not found: " + file.getFullPathName());
+        return fail ("input file not found: " + file.getFullPathName());
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
-        fail ("cannot read " + file.getFullPathName() + ": not a WAV, AIFF or FLAC file");
+        return fail ("cannot read " + file.getFullPathName() + ": not a WAV, AIFF or FLAC file");
 
     if (reader->numChannels < 1 || reader->numChannels > 2)
-        fail (file.getFileName() + " has " + juce::String (reader->numChannels) + " channels; only mono and stereo are supported");
+        return fail (file.getFileName() + " has " + juce::String (reader->numChannels) + " channels; only mono and stereo are supported");
 
-    if (reader->lengthInSamples > std::numeric_limits<int>::max())
-        fail (file.getFileName() + " is too long");
+    if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
+        return fail (file.getFileName() + " is too long");
 
-    Audio audio;
-    audio.sampleRate = reader->sampleRate;
-    audio.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (! reader->read (&audio.samples, 0, (int) reader->lengthInSamples, 0, true, true))
-        fail ("cannot read the audio of " + file.getFullPathName());
+    sampleRate = reader->sampleRate;
+    samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    if (! reader->read (&samples, 0, (int) reader->lengthInSamples, 0, true, true))
+        return fail ("cannot read the audio of " + file.getFullPathName());
 
-    return audio;
+    return juce::Result::ok();
 }
 
-void writeAudio (const juce::File& file, const Audio& audio, int bitsPerSample, juce::AudioFormatManager& formats)
+// Written to a temporary file first, which replaces the target only once it is complete.
+juce::Result writeAudio (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
+                         int bitsPerSample, juce::AudioFormatManager& formats)
 {
     auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-    if (format == nullptr || ! format->canHandleFile (file))
-        fail ("cannot write " + file.getFileName() + ": use a .wav, .aif, .aiff or .flac name");
+    if (format == nullptr)
+        return fail ("cannot write " + file.getFileName() + ": use a .wav, .aif, .aiff or .flac name");
 
     if (! format->getPossibleBitDepths().contains (bitsPerSample))
-        fail (format->getFormatName() + " cannot store " + juce::String (bitsPerSample) + "-bit samples");
+        return fail (format->getFormatName() + " cannot store " + juce::String (bitsPerSample) + "-bit samples");
 
     juce::TemporaryFile temporary (file);
     {
-        std::unique_ptr<juce::OutputStream> stream (temporary.getFile().createOutputStream().release());
+        auto stream = temporary.getFile().createOutputStream();
         if (stream == nullptr)
-            fail ("cannot write to " + file.getParentDirectory().getFullPathName());
+            return fail ("cannot write to " + file.getParentDirectory().getFullPathName());
 
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), audio.sampleRate,
-                                                                                  (unsigned int) audio.samples.getNumChannels(),
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate,
+                                                                                  (unsigned int) samples.getNumChannels(),
                                                                                   bitsPerSample, {}, 0));
         if (writer == nullptr)
-            fail ("cannot write " + file.getFileName() + " in that format");
+            return fail ("cannot write " + file.getFileName() + " as " + format->getFormatName()
+                         + " at " + juce::String (sampleRate) + " Hz");
 
-        stream.release();
-        if (! writer->writeFromAudioSampleBuffer (audio.samples, 0, audio.samples.getNumSamples()))
-            fail ("writing " + file.getFileName() + " failed");
+        stream.release(); // the writer owns the stream now
+        if (! writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()) || ! writer->flush())
+            return fail ("writing " + file.getFileName() + " failed");
     }
 
     if (! temporary.overwriteTargetFileWithTemporary())
-        fail ("cannot replace " + file.getFullPathName());
+        return fail ("cannot replace " + file.getFullPathName());
+
+    return juce::Result::ok();
 }
 
 struct Level
@@ -328,44 +328,86 @@ RenderProgress progressBar (bool show)
     };
 }
 
-void render (const Options& options)
+juce::Result configure (NorvaneProcessor& processor, const Options& options)
+{
+    if (options.preset.isNotEmpty())
+        if (auto result = applyPreset (processor, options.preset); result.failed())
+            return result;
+
+    for (const auto& id : options.settingOrder)
+        if (auto result = applySetting (processor, id, options.settings[id]); result.failed())
+            return result;
+
+    if (options.gainMatch.isNotEmpty())
+        processor.autoGainEnabled = options.gainMatch == "on";
+
+    // The engine starts in the chosen mode, as it does after a host restores this setting.
+    processor.oversamplingMode = (int) processor.oversamplingParam->load();
+    return juce::Result::ok();
+}
+
+juce::Result render (const Options& options)
 {
     if (options.input.getLinkedTarget() == options.output.getLinkedTarget())
-        fail ("the output would overwrite the input; choose another output file");
+        return fail ("the output would overwrite the input; choose another output file");
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
     NorvaneProcessor processor;
-    if (options.preset.isNotEmpty())
-        applyPreset (processor, options.preset);
+    if (auto result = configure (processor, options); result.failed())
+        return result;
 
-    for (const auto& id : options.settingOrder)
-        applySetting (processor, id, options.settings[id]);
-
-    if (options.gainMatch.isNotEmpty())
-        processor.autoGainEnabled = options.gainMatch == "on";
-
-    // The engine starts in the chosen mode, as it would after a host restored this setting.
-    processor.oversamplingMode = (int) processor.oversamplingParam->load();
-
-    auto input = readAudio (options.input, formats);
+    juce::AudioBuffer<float> input;
+    double sampleRate = 0.0;
+    if (auto result = readAudio (options.input, formats, input, sampleRate); result.failed())
+        return result;
 
     OfflineRenderSettings settings;
-    settings.sampleRate = input.sampleRate;
+    settings.sampleRate = sampleRate;
     settings.blockSize = options.blockSize;
     settings.alignToInput = ! options.keepLatency;
 
-    Audio output { renderOffline (processor, input.samples, settings, progressBar (! options.quiet)), input.sampleRate };
-    writeAudio (options.output, output, options.bitsPerSample, formats);
+    const auto output = renderOffline (processor, input, settings, progressBar (! options.quiet));
+    if (auto result = writeAudio (options.output, output, sampleRate, options.bitsPerSample, formats); result.failed())
+        return result;
 
-    const auto in = levelOf (input.samples);
-    const auto out = levelOf (output.samples);
+    const auto in = levelOf (input);
+    const auto out = levelOf (output);
     std::printf ("%s -> %s: in peak %.1f dBFS RMS %.1f dBFS, out peak %.1f dBFS RMS %.1f dBFS, latency %d samples%s, %s\n",
                  options.input.getFileName().toRawUTF8(), options.output.getFileName().toRawUTF8(),
                  (double) in.peakDb, (double) in.rmsDb, (double) out.peakDb, (double) out.rmsDb,
                  processor.getLatencySamples(), options.keepLatency ? " (kept)" : " (trimmed)",
                  settingsText (processor).toRawUTF8());
+    return juce::Result::ok();
+}
+
+juce::Result run (const juce::StringArray& args)
+{
+    if (args.contains ("--list-parameters"))
+    {
+        NorvaneProcessor processor;
+        listParameters (processor);
+        return juce::Result::ok();
+    }
+
+    if (args.contains ("--list-presets"))
+    {
+        listPresets();
+        return juce::Result::ok();
+    }
+
+    if (args.contains ("--help") || args.contains ("-h"))
+    {
+        std::printf ("%s", usage);
+        return juce::Result::ok();
+    }
+
+    Options options;
+    if (auto result = parseArguments (args, options); result.failed())
+        return result;
+
+    return render (options);
 }
 }
 
@@ -377,33 +419,12 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    try
+    const auto result = run (args);
+    if (result.failed())
     {
-        if (args.contains ("--list-parameters"))
-        {
-            NorvaneProcessor processor;
-            listParameters (processor);
-            return 0;
-        }
-
-        if (args.contains ("--list-presets"))
-        {
-            listPresets();
-            return 0;
-        }
-
-        if (args.isEmpty() || args.contains ("--help") || args.contains ("-h"))
-        {
-            std::printf ("%s", usage);
-            return args.isEmpty() ? 2 : 0;
-        }
-
-        render (parseArguments (args));
-        return 0;
-    }
-    catch (const Failure& failure)
-    {
-        std::fprintf (stderr, "norvane-render: %s\n", failure.message.trimEnd().toRawUTF8());
+        std::fprintf (stderr, "norvane-render: %s\n", result.getErrorMessage().trimEnd().toRawUTF8());
         return 1;
     }
+
+    return 0;
 }
