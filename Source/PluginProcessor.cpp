@@ -135,9 +135,40 @@ void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         return;
 }
 
-void NorvaneProcessor::getStateInformation (juce::MemoryBlock&) {}
+namespace StateProperties
+{
+    static const juce::Identifier autoGainEnabled { "autoGainEnabled" };
+    static const juce::Identifier oversamplingMode { "oversamplingMode" };
+}
 
-void NorvaneProcessor::setStateInformation (const void*, int) {}
+void NorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // A copy, so the two settings never end up in the live tree through saving.
+    auto state = apvts.copyState();
+    state.setProperty (StateProperties::autoGainEnabled, autoGainEnabled.load (std::memory_order_relaxed), nullptr);
+    state.setProperty (StateProperties::oversamplingMode, oversamplingMode.load (std::memory_order_relaxed), nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    const auto state = juce::ValueTree::fromXml (*xml);
+
+    if (state.hasProperty (StateProperties::oversamplingMode))
+        oversamplingMode.store (juce::jlimit (0, 2, (int) state[StateProperties::oversamplingMode]), std::memory_order_relaxed);
+
+    if (state.hasProperty (StateProperties::autoGainEnabled))
+        autoGainEnabled.store ((bool) state[StateProperties::autoGainEnabled], std::memory_order_relaxed);
+
+    apvts.replaceState (state);
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

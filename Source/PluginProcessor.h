@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "PresetManager.h"
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -42,6 +44,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorValueTreeState apvts;
+    PresetManager presetManager;
 
     OnePoleSmoother inputGainSmoother;
     OnePoleSmoother outputGainSmoother;
