@@ -65,5 +65,6 @@ public:
     // A folder or file that cannot be written is skipped silently.
     void createFactoryPresetsIfNeeded();
 
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };
