@@ -392,9 +392,62 @@ void NorvaneProcessor::applyDcBlocker (float* const* channels, int numChannels, 
     }
 }
 
-void NorvaneProcessor::getStateInformation (juce::MemoryBlock&) {}
+namespace
+{
+    const juce::Identifier autoGainEnabledProperty { "autoGainEnabled" };
+    const juce::Identifier oversamplingModeProperty { "oversamplingMode" };
+    const juce::Identifier parameterType { "PARAM" };
+    const juce::Identifier parameterIdProperty { "id" };
+    const juce::Identifier parameterValueProperty { "value" };
 
-void NorvaneProcessor::setStateInformation (const void*, int) {}
+    // Replacing the tree resets every parameter without a child to its default. A state that
+    // does not mention a parameter should leave it alone, so it gets a child with its present value.
+    void addMissingParameters (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (auto* parameter : parameters.processor.getParameters())
+        {
+            const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
+
+            if (state.getChildWithProperty (parameterIdProperty, id).isValid())
+                continue;
+
+            juce::ValueTree child (parameterType);
+            child.setProperty (parameterIdProperty, id, nullptr);
+            child.setProperty (parameterValueProperty, parameters.getRawParameterValue (id)->load(), nullptr);
+            state.appendChild (child, nullptr);
+        }
+    }
+}
+
+void NorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // A copy, so the two settings never reach the live tree through saving.
+    auto state = apvts.copyState();
+    state.setProperty (autoGainEnabledProperty, autoGainEnabled.load (std::memory_order_relaxed), nullptr);
+    state.setProperty (oversamplingModeProperty, oversamplingMode.load (std::memory_order_relaxed), nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+
+    if (state.hasProperty (oversamplingModeProperty))
+        oversamplingMode.store (juce::jlimit (0, 2, (int) state[oversamplingModeProperty]), std::memory_order_relaxed);
+
+    if (state.hasProperty (autoGainEnabledProperty))
+        autoGainEnabled.store ((bool) state[autoGainEnabledProperty], std::memory_order_relaxed);
+
+    addMissingParameters (state, apvts);
+    apvts.replaceState (state);
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "PresetManager.h"
 #include "dsp/CohesionEngine.h"
 #include "dsp/SpectralTilt.h"
 #include "dsp/StereoFocus.h"
@@ -48,6 +49,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorValueTreeState apvts;
+    PresetManager presetManager;
 
     OnePoleSmoother inputGainSmoother;
     OnePoleSmoother outputGainSmoother;

@@ -1,0 +1,149 @@
+#include "PresetManager.h"
+#include "ParameterLayout.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    const juce::Identifier presetNameAttribute { "presetName" };
+    const juce::Identifier pluginVersionAttribute { "pluginVersion" };
+    const juce::Identifier isFactoryAttribute { "isFactory" };
+    const juce::Identifier paramType { "PARAM" };
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+    const juce::Identifier rootType { "Parameters" };
+
+    // The whole text must be one finite number; the framework's reader ignores the locale.
+    bool parseNumber (const juce::String& text, double& number)
+    {
+        const auto trimmed = text.trim();
+        auto end = trimmed.getCharPointer();
+        number = juce::CharacterFunctions::readDoubleValue (end);
+        return end != trimmed.getCharPointer() && end.isEmpty() && std::isfinite (number);
+    }
+
+    struct PresetValue
+    {
+        juce::RangedAudioParameter* parameter;
+        float value;
+    };
+}
+
+const FactoryPreset* findFactoryPreset (const juce::String& name)
+{
+    for (const auto& preset : factoryPresets)
+        if (name.equalsIgnoreCase (preset.name))
+            return &preset;
+
+    return nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> createPresetXml (const FactoryPreset& preset)
+{
+    namespace IDs = ParameterLayout::IDs;
+
+    // The record's eight values, then the four every factory preset shares: unity gains,
+    // fully wet, no oversampling.
+    const std::pair<const juce::String&, float> values[] {
+        { IDs::warmth, preset.warmth },
+        { IDs::character, preset.character },
+        { IDs::transientSoftness, preset.transientSoftness },
+        { IDs::attackSmooth, preset.attackSmooth },
+        { IDs::spectralTilt, preset.spectralTilt },
+        { IDs::presence, preset.presence },
+        { IDs::cohesion, preset.cohesion },
+        { IDs::stereoFocus, preset.stereoFocus },
+        { IDs::inputGain, 0.0f },
+        { IDs::outputGain, 0.0f },
+        { IDs::mix, 100.0f },
+        { IDs::oversampling, 0.0f },
+    };
+
+    juce::ValueTree tree (rootType);
+
+    for (const auto& [id, value] : values)
+    {
+        juce::ValueTree param (paramType);
+        param.setProperty (idProperty, id, nullptr);
+        param.setProperty (valueProperty, (double) value, nullptr);
+        tree.appendChild (param, nullptr);
+    }
+
+    auto xml = tree.createXml();
+    xml->setAttribute (presetNameAttribute, preset.name);
+    xml->setAttribute (pluginVersionAttribute, "1.0.0");
+    xml->setAttribute (isFactoryAttribute, "1");
+    return xml;
+}
+
+juce::Result applyPresetXml (const juce::XmlElement& preset, juce::AudioProcessorValueTreeState& state)
+{
+    if (! preset.getTagName().equalsIgnoreCase (rootType.toString()))
+        return juce::Result::fail ("root element is <" + preset.getTagName() + ">, not <Parameters>");
+
+    // Everything is checked before anything is set, so a rejected document changes nothing.
+    std::vector<PresetValue> values;
+
+    for (const auto* child : preset.getChildWithTagNameIterator (paramType.toString()))
+    {
+        auto* parameter = state.getParameter (child->getStringAttribute (idProperty));
+
+        if (parameter == nullptr)
+            continue;
+
+        if (! child->hasAttribute (valueProperty.toString()))
+        {
+            values.push_back ({ parameter, parameter->convertFrom0to1 (parameter->getDefaultValue()) });
+            continue;
+        }
+
+        double number = 0.0;
+
+        if (! parseNumber (child->getStringAttribute (valueProperty), number))
+            return juce::Result::fail ("value of " + parameter->paramID + " is not a number");
+
+        values.push_back ({ parameter, (float) number });
+    }
+
+    if (values.empty())
+        return juce::Result::fail ("no Norvane parameter values");
+
+    for (const auto& [parameter, value] : values)
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+
+    return juce::Result::ok();
+}
+
+PresetManager::PresetManager()
+{
+    createFactoryPresetsIfNeeded();
+}
+
+juce::File PresetManager::getPresetDirectory() const
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("QuorinAudio")
+        .getChildFile ("Norvane")
+        .getChildFile ("Presets");
+}
+
+void PresetManager::createFactoryPresetsIfNeeded()
+{
+    const auto directory = getPresetDirectory();
+
+    if (! directory.isDirectory() && directory.createDirectory().failed())
+        return;
+
+    for (const auto& preset : factoryPresets)
+    {
+        const auto file = directory.getChildFile (juce::File::createLegalFileName (preset.name) + ".xml");
+
+        if (file.existsAsFile())
+            continue;
+
+        // writeTo goes through a temporary file beside the target and replaces the target only
+        // once the text is complete; a failed write leaves the file missing until next time.
+        createPresetXml (preset)->writeTo (file);
+    }
+}

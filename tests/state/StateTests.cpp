@@ -1,0 +1,362 @@
+#include "PluginProcessor.h"
+#include "ParameterLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <thread>
+
+namespace
+{
+namespace IDs = ParameterLayout::IDs;
+
+using Values = std::map<juce::String, float>;
+
+void setParameter (NorvaneProcessor& processor, const juce::String& id, float plainValue)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+void setParameters (NorvaneProcessor& processor, const Values& values)
+{
+    for (const auto& [id, value] : values)
+        setParameter (processor, id, value);
+}
+
+float valueOf (NorvaneProcessor& processor, const juce::String& id)
+{
+    return processor.apvts.getRawParameterValue (id)->load();
+}
+
+Values valuesOf (NorvaneProcessor& processor)
+{
+    Values values;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
+        values[id] = valueOf (processor, id);
+    }
+
+    return values;
+}
+
+void expectValues (NorvaneProcessor& processor, const Values& expected)
+{
+    for (const auto& [id, value] : expected)
+        EXPECT_NEAR (valueOf (processor, id), value, 1.0e-4f) << id;
+}
+
+juce::MemoryBlock saveState (NorvaneProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restoreState (NorvaneProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::MemoryBlock blockFromXml (const juce::String& text)
+{
+    const auto xml = juce::parseXML (text);
+    jassert (xml != nullptr);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
+// A value off its default for every parameter, each on the parameter's step grid.
+const Values nonDefaultValues {
+    { IDs::inputGain, -3.5f },     { IDs::outputGain, 4.2f },    { IDs::mix, 63.0f },
+    { IDs::warmth, 47.0f },        { IDs::character, -38.0f },   { IDs::transientSoftness, 22.0f },
+    { IDs::attackSmooth, 81.0f },  { IDs::spectralTilt, -64.0f }, { IDs::presence, 3.7f },
+    { IDs::cohesion, 55.0f },      { IDs::stereoFocus, -17.0f }, { IDs::oversampling, 2.0f },
+};
+
+// An instance moved away from every default, to show what a restore leaves alone.
+void makeNonDefault (NorvaneProcessor& processor)
+{
+    setParameters (processor, nonDefaultValues);
+    processor.autoGainEnabled = true;
+    processor.oversamplingMode = 1;
+}
+
+void expectNonDefault (NorvaneProcessor& processor)
+{
+    expectValues (processor, nonDefaultValues);
+    EXPECT_TRUE (processor.autoGainEnabled.load());
+    EXPECT_EQ (processor.oversamplingMode.load(), 1);
+}
+}
+
+TEST (PluginState, RoundTripReproducesEveryValueAndBothSettings)
+{
+    NorvaneProcessor source;
+    setParameters (source, nonDefaultValues);
+    source.autoGainEnabled = true;
+    source.oversamplingMode = 2;
+
+    NorvaneProcessor restored;
+    restoreState (restored, saveState (source));
+
+    const auto restoredValues = valuesOf (restored);
+    ASSERT_EQ (restoredValues.size(), 12u);
+    expectValues (restored, nonDefaultValues);
+    EXPECT_TRUE (restored.autoGainEnabled.load());
+    EXPECT_EQ (restored.oversamplingMode.load(), 2);
+}
+
+TEST (PluginState, FreshInstanceRoundTripKeepsDefaults)
+{
+    NorvaneProcessor source;
+    NorvaneProcessor restored;
+    makeNonDefault (restored);
+
+    restoreState (restored, saveState (source));
+
+    EXPECT_EQ (valuesOf (restored), valuesOf (source));
+    EXPECT_FALSE (restored.autoGainEnabled.load());
+    EXPECT_EQ (restored.oversamplingMode.load(), 0);
+}
+
+TEST (PluginState, BlockHoldsTheParameterTreeWithBothSettingsAsRootAttributes)
+{
+    NorvaneProcessor processor;
+    setParameter (processor, IDs::warmth, 42.0f);
+    processor.autoGainEnabled = true;
+    processor.oversamplingMode = 2;
+
+    const auto block = saveState (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Parameters");
+    EXPECT_EQ (xml->getStringAttribute ("autoGainEnabled"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("oversamplingMode"), "2");
+    EXPECT_EQ (xml->getNumChildElements(), 12);
+
+    const auto* warmth = xml->getChildByAttribute ("id", IDs::warmth);
+    ASSERT_NE (warmth, nullptr);
+    EXPECT_EQ (warmth->getTagName(), "PARAM");
+    EXPECT_DOUBLE_EQ (warmth->getDoubleAttribute ("value"), 42.0);
+
+    // The settings travel only in the saved copy, never in the live tree.
+    EXPECT_FALSE (processor.apvts.state.hasProperty ("autoGainEnabled"));
+    EXPECT_FALSE (processor.apvts.state.hasProperty ("oversamplingMode"));
+}
+
+TEST (PluginState, SavingTwiceGivesIdenticalBytes)
+{
+    NorvaneProcessor processor;
+    setParameters (processor, nonDefaultValues);
+    processor.autoGainEnabled = true;
+
+    const auto first = saveState (processor);
+    const auto second = saveState (processor);
+
+    EXPECT_GT (first.getSize(), 8u);
+    EXPECT_EQ (first, second);
+}
+
+TEST (PluginState, ForeignRootTagChangesNothing)
+{
+    NorvaneProcessor processor;
+    makeNonDefault (processor);
+
+    restoreState (processor, blockFromXml (R"(<PLUGINSTATE autoGainEnabled="0" oversamplingMode="2">)"
+                                           R"(<PARAM id="warmth" value="5"/><PARAM id="mix" value="10"/></PLUGINSTATE>)"));
+
+    expectNonDefault (processor);
+}
+
+TEST (PluginState, RootTagIsMatchedIgnoringCase)
+{
+    NorvaneProcessor processor;
+
+    restoreState (processor, blockFromXml (R"(<parameters autoGainEnabled="1" oversamplingMode="1">)"
+                                           R"(<PARAM id="warmth" value="50"/></parameters>)"));
+
+    EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 50.0f);
+    EXPECT_TRUE (processor.autoGainEnabled.load());
+    EXPECT_EQ (processor.oversamplingMode.load(), 1);
+}
+
+TEST (PluginState, MissingRootAttributeLeavesItsSettingUnchanged)
+{
+    struct Case
+    {
+        const char* rootAttributes;
+        bool expectedAutoGain;
+        int expectedMode;
+    };
+
+    // The instance starts with gain matching on and mode 1.
+    const Case cases[] {
+        { R"(autoGainEnabled="0")", false, 1 },
+        { R"(oversamplingMode="2")", true, 2 },
+        { "", true, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        NorvaneProcessor processor;
+        makeNonDefault (processor);
+
+        restoreState (processor, blockFromXml (juce::String ("<Parameters ") + c.rootAttributes + ">"
+                                               + R"(<PARAM id="cohesion" value="12"/></Parameters>)"));
+
+        EXPECT_FLOAT_EQ (valueOf (processor, IDs::cohesion), 12.0f) << c.rootAttributes;
+        EXPECT_EQ (processor.autoGainEnabled.load(), c.expectedAutoGain) << c.rootAttributes;
+        EXPECT_EQ (processor.oversamplingMode.load(), c.expectedMode) << c.rootAttributes;
+    }
+}
+
+TEST (PluginState, OversamplingModeOutsideItsRangeIsClamped)
+{
+    const std::pair<const char*, int> cases[] { { "7", 2 }, { "-3", 0 }, { "2", 2 }, { "0", 0 } };
+
+    for (const auto& [text, expected] : cases)
+    {
+        NorvaneProcessor processor;
+        processor.oversamplingMode = 1;
+
+        restoreState (processor, blockFromXml (juce::String (R"(<Parameters oversamplingMode=")") + text + R"("/>)"));
+
+        EXPECT_EQ (processor.oversamplingMode.load(), expected) << text;
+    }
+}
+
+TEST (PluginState, MissingParamKeepsValueAndParamWithoutValueTakesDefault)
+{
+    NorvaneProcessor processor;
+    makeNonDefault (processor);
+
+    restoreState (processor, blockFromXml (R"(<Parameters>)"
+                                           R"(<PARAM id="warmth" value="10"/>)"
+                                           R"(<PARAM id="mix"/>)"
+                                           R"(<PARAM id="presence"/>)"
+                                           R"(<PARAM id="noSuchParameter" value="3"/>)"
+                                           R"(</Parameters>)"));
+
+    EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 10.0f);
+    EXPECT_FLOAT_EQ (valueOf (processor, IDs::mix), 100.0f);
+    EXPECT_FLOAT_EQ (valueOf (processor, IDs::presence), 0.0f);
+
+    for (const auto& id : { IDs::inputGain, IDs::outputGain, IDs::character, IDs::transientSoftness, IDs::attackSmooth,
+                            IDs::spectralTilt, IDs::cohesion, IDs::stereoFocus, IDs::oversampling })
+        EXPECT_NEAR (valueOf (processor, id), nonDefaultValues.at (id), 1.0e-4f) << id;
+
+    EXPECT_EQ (processor.apvts.getParameter ("noSuchParameter"), nullptr);
+}
+
+TEST (PluginState, UnrecognisedBlocksAreIgnored)
+{
+    const auto validBlock = []
+    {
+        NorvaneProcessor other;
+        return saveState (other);
+    }();
+
+    std::vector<juce::MemoryBlock> blocks;
+    blocks.emplace_back();
+    blocks.emplace_back (validBlock.getData(), 8);  // the framing's header with nothing after it
+    blocks.emplace_back (validBlock.getData(), validBlock.getSize() / 2);
+    blocks.push_back (blockFromXml ("<Parameters/>"));
+    blocks.back().copyFrom ("not xml, nope", 8, 13);  // framed, but not parsable
+
+    juce::Random random (1234);
+
+    for (int size : { 1, 4, 8, 9, 16, 64, 512 })
+    {
+        juce::MemoryBlock noise ((size_t) size);
+        random.fillBitsRandomly (noise.getData(), noise.getSize());
+        blocks.push_back (noise);
+    }
+
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        NorvaneProcessor processor;
+        makeNonDefault (processor);
+
+        restoreState (processor, blocks[i]);
+
+        SCOPED_TRACE ("block " + std::to_string (i));
+        expectNonDefault (processor);
+    }
+
+    NorvaneProcessor processor;
+    makeNonDefault (processor);
+    processor.setStateInformation (nullptr, 0);
+    expectNonDefault (processor);
+}
+
+TEST (PluginState, RestoreWhileAnotherThreadProcessesBlocks)
+{
+    NorvaneProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    const Values first { { IDs::warmth, 10.0f }, { IDs::mix, 20.0f }, { IDs::spectralTilt, -30.0f } };
+    const Values second { { IDs::warmth, 90.0f }, { IDs::mix, 80.0f }, { IDs::spectralTilt, 70.0f } };
+
+    const auto blockWith = [] (const Values& values, bool autoGain)
+    {
+        NorvaneProcessor source;
+        setParameters (source, values);
+        source.autoGainEnabled = autoGain;
+        return saveState (source);
+    };
+
+    const auto firstBlock = blockWith (first, false);
+    const auto secondBlock = blockWith (second, true);
+    restoreState (processor, firstBlock);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocksProcessed { 0 };
+    std::atomic<int> strayValues { 0 };
+
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        while (running.load() || blocksProcessed.load() < 10)
+        {
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (ch, i, 0.25f * std::sin (0.05f * (float) i));
+
+            processor.processBlock (buffer, midi);
+
+            for (const auto& [id, value] : first)
+            {
+                const auto live = processor.apvts.getRawParameterValue (id)->load();
+
+                if (live != value && live != second.at (id))
+                    ++strayValues;
+            }
+
+            ++blocksProcessed;
+        }
+    });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        restoreState (processor, i % 2 == 0 ? secondBlock : firstBlock);
+        std::this_thread::yield();
+    }
+
+    restoreState (processor, secondBlock);
+    running = false;
+    audioThread.join();
+
+    EXPECT_EQ (strayValues.load(), 0);
+    EXPECT_GE (blocksProcessed.load(), 10);
+    expectValues (processor, second);
+    EXPECT_TRUE (processor.autoGainEnabled.load());
+}
