@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Biquad.h"
+
+#include <array>
+
+// Tone tilt and presence, one sample at a time.
+// Crossfades the input toward a bright or a dark pair of shelves (200 Hz / 4 kHz), then toward
+// a 3 kHz boosting or cutting peak; beyond +-0.5 dB of presence a gain driven by the 3 kHz band
+// tames loud material, and positive presence blends in a 10 kHz air shelf. Every filter keeps
+// running whatever the settings, so moving a control only changes crossfade weights.
+struct SpectralTilt
+{
+    // One state pair per channel: left, then right.
+    using ChannelStates = std::array<BiquadState, 2>;
+
+    double sampleRate = 44100.0;
+    float tilt = 0.0f;       // -1..+1, negative darker, positive brighter
+    float presenceDb = 0.0f; // -9.6..+9.6 dB
+
+    Biquad brightLowShelf;
+    Biquad brightHighShelf;
+    ChannelStates brightLowShelfState {};
+    ChannelStates brightHighShelfState {};
+
+    Biquad darkLowShelf;
+    Biquad darkHighShelf;
+    ChannelStates darkLowShelfState {};
+    ChannelStates darkHighShelfState {};
+
+    Biquad presenceBoost;
+    ChannelStates presenceBoostState {};
+    Biquad presenceCut;
+    ChannelStates presenceCutState {};
+    Biquad airShelf;
+    ChannelStates airShelfState {};
+    Biquad bandDetector;
+    ChannelStates bandDetectorState {};
+
+    float bandAttackCoeff = 0.99f;
+    float bandReleaseCoeff = 0.999f;
+    std::array<float, 2> bandEnvelope {}; // left, right
+    float bandThresholdDb = -24.0f;
+    float bandRatio = 2.0f;
+
+    // isLeft selects the left (true) or right (false) channel's filter states and band envelope.
+    float processOneSample (float x, bool isLeft) noexcept;
+};
+
+// Designs the filters and envelope coefficients for the module rate and clears all channel state.
+void prepare (SpectralTilt& stage, double moduleRate);
+
+// spectralTiltPercent: -100..100 (negative darker); presenceDb: presence in dB (-9.6..9.6).
+void updateControls (SpectralTilt& stage, float spectralTiltPercent, float presenceDb) noexcept;

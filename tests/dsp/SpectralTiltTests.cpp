@@ -1,0 +1,347 @@
+#include "dsp/SpectralTilt.h"
+#include "SteadyStateProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace SteadyStateProbe;
+
+namespace
+{
+SpectralTilt preparedTilt (double rate, float tiltPercent, float presenceDb)
+{
+    SpectralTilt stage;
+    prepare (stage, rate);
+    updateControls (stage, tiltPercent, presenceDb);
+    return stage;
+}
+
+std::function<float (float)> leftLane (SpectralTilt& stage)
+{
+    return [&stage] (float x) { return stage.processOneSample (x, true); };
+}
+
+std::vector<float> noise (int numSamples, float amplitude, unsigned seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> distribution (-amplitude, amplitude);
+    std::vector<float> samples ((size_t) numSamples);
+    for (auto& s : samples)
+        s = distribution (generator);
+    return samples;
+}
+
+// The linear response of the tilt crossfade: the bright or dark shelf pair blended with the input.
+Response tiltResponse (float tilt, double hz, double rate)
+{
+    using namespace BiquadDesign;
+    if (tilt >= 0.0f)
+    {
+        const auto bright = responseOf (lowShelf (200.0f, 0.9f, -6.9f, rate), hz, rate)
+                            * responseOf (highShelf (4000.0f, 0.9f, 6.9f, rate), hz, rate);
+        return (1.0 - tilt) + (double) tilt * bright;
+    }
+
+    const auto dark = responseOf (lowShelf (200.0f, 0.9f, 6.9f, rate), hz, rate)
+                      * responseOf (highShelf (4000.0f, 0.9f, -6.9f, rate), hz, rate);
+    return (1.0 + tilt) - (double) tilt * dark;
+}
+
+// The linear response of the presence crossfade and the air blend, without the band-driven gain.
+Response presenceResponse (float presenceDb, double hz, double rate)
+{
+    using namespace BiquadDesign;
+    const double share = std::abs (presenceDb) / 9.6;
+    const auto peak = presenceDb < 0.0f ? responseOf (peaking (3000.0f, 0.7f, -4.8f, rate), hz, rate)
+                                        : responseOf (peaking (3000.0f, 0.58f, 4.8f, rate), hz, rate);
+    const double airShare = std::clamp (presenceDb / 12.0, 0.0, 1.0);
+    const auto air = responseOf (highShelf (10000.0f, 0.9f, 3.0f, rate), hz, rate);
+    return ((1.0 - share) + share * peak) * ((1.0 - airShare) + airShare * air);
+}
+
+double timeConstantOf (float coeff, double rate)
+{
+    return -1.0 / (rate * std::log ((double) coeff));
+}
+}
+
+TEST (SpectralTiltControls, ScaleAndClampTheParameters)
+{
+    struct Case
+    {
+        float tiltPercent, presence, tilt, presenceDb;
+    };
+
+    for (const auto& c : { Case { 0.0f, 0.0f, 0.0f, 0.0f }, Case { 50.0f, 4.0f, 0.5f, 4.0f },
+                           Case { -100.0f, -9.6f, -1.0f, -9.6f }, Case { 150.0f, 12.0f, 1.0f, 9.6f },
+                           Case { -130.0f, -20.0f, -1.0f, -9.6f } })
+    {
+        SpectralTilt stage;
+        updateControls (stage, c.tiltPercent, c.presence);
+        EXPECT_FLOAT_EQ (stage.tilt, c.tilt);
+        EXPECT_FLOAT_EQ (stage.presenceDb, c.presenceDb);
+    }
+}
+
+TEST (SpectralTiltPreparation, EnvelopeFollowsThirtyMsAttackAndHundredMsRelease)
+{
+    for (double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+    {
+        const auto stage = preparedTilt (rate, 0.0f, 0.0f);
+        EXPECT_NEAR (timeConstantOf (stage.bandAttackCoeff, rate), 0.03, 0.03 * 1e-3) << rate;
+        EXPECT_NEAR (timeConstantOf (stage.bandReleaseCoeff, rate), 0.1, 0.1 * 1e-3) << rate;
+        EXPECT_EQ (stage.bandThresholdDb, -24.0f);
+        EXPECT_EQ (stage.bandRatio, 2.0f);
+    }
+}
+
+TEST (SpectralTiltNeutral, ZeroTiltAndPresencePassTheInputExactly)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto stage = preparedTilt (rate, 0.0f, 0.0f);
+        const auto left = noise (4000, 1.0f, 1);
+        const auto right = noise (4000, 1.0f, 2);
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_EQ (stage.processOneSample (left[i], true), left[i]);
+            ASSERT_EQ (stage.processOneSample (right[i], false), right[i]);
+        }
+    }
+}
+
+TEST (SpectralTiltShelves, FullTiltGivesTheShelfPairs)
+{
+    // Magnitudes in dB at a low frequency, near the pivot between the shelves and a high one.
+    struct Case
+    {
+        float tiltPercent;
+        double lowDb, pivotDb, highDb;
+    };
+
+    const double rate = 44100.0;
+    for (const auto& c : { Case { 100.0f, -6.9, 0.0, 6.9 }, Case { -100.0f, 6.9, 0.0, -6.9 } })
+    {
+        const float tilt = c.tiltPercent / 100.0f;
+        EXPECT_NEAR (decibels (std::abs (tiltResponse (tilt, 20.0, rate))), c.lowDb, 0.1);
+        EXPECT_NEAR (decibels (std::abs (tiltResponse (tilt, 900.0, rate))), c.pivotDb, 0.5);
+        EXPECT_NEAR (decibels (std::abs (tiltResponse (tilt, 18000.0, rate))), c.highDb, 0.3);
+
+        for (double hz : { 20.0, 200.0, 900.0, 4000.0, 18000.0 })
+        {
+            auto stage = preparedTilt (rate, c.tiltPercent, 0.0f);
+            EXPECT_LT (maxSteadyStateError (leftLane (stage), 0.5, hz, rate, tiltResponse (tilt, hz, rate), 22050, 4410), 1e-4)
+                << c.tiltPercent << "% at " << hz << " Hz";
+        }
+    }
+}
+
+TEST (SpectralTiltShelves, PartialTiltCrossfadesWithTheInput)
+{
+    for (double rate : { 48000.0, 96000.0 })
+        for (float tiltPercent : { 30.0f, -45.0f, 75.0f })
+            for (double hz : { 60.0, 1000.0, 7000.0 })
+            {
+                auto stage = preparedTilt (rate, tiltPercent, 0.0f);
+                const auto expected = tiltResponse (tiltPercent / 100.0f, hz, rate);
+                EXPECT_LT (maxSteadyStateError (leftLane (stage), 0.5, hz, rate, expected, 24000, 4800), 1e-4)
+                    << tiltPercent << "% at " << hz << " Hz, " << rate << " Hz";
+            }
+}
+
+TEST (SpectralTiltPresence, PeaksAndAirFollowThePresence)
+{
+    const double rate = 44100.0;
+    EXPECT_NEAR (decibels (std::abs (presenceResponse (-9.6f, 3000.0, rate))), -4.8, 0.01);
+
+    // Quiet enough that the 3 kHz band stays below the band-gain threshold.
+    const double amplitude = 0.01;
+    for (float presence : { 9.6f, -9.6f, 4.8f, -2.0f, 0.3f, -0.4f })
+        for (double hz : { 300.0, 3000.0, 8000.0, 14000.0 })
+        {
+            auto stage = preparedTilt (rate, 0.0f, presence);
+            const auto expected = presenceResponse (presence, hz, rate);
+            EXPECT_LT (maxSteadyStateError (leftLane (stage), amplitude, hz, rate, expected, 22050, 4410), amplitude * 1e-4)
+                << presence << " dB at " << hz << " Hz";
+        }
+}
+
+TEST (SpectralTiltPresence, TiltFeedsThePresenceStage)
+{
+    const double rate = 48000.0;
+    const double amplitude = 0.01;
+    for (double hz : { 100.0, 3000.0, 12000.0 })
+    {
+        auto stage = preparedTilt (rate, -60.0f, 7.0f);
+        const auto expected = tiltResponse (-0.6f, hz, rate) * presenceResponse (7.0f, hz, rate);
+        EXPECT_LT (maxSteadyStateError (leftLane (stage), amplitude, hz, rate, expected, 24000, 4800), amplitude * 1e-4) << hz;
+    }
+}
+
+TEST (SpectralTiltPresence, FiltersKeepRunningSoControlChangesCauseNoTransient)
+{
+    struct Case
+    {
+        float tiltPercent, presenceDb;
+    };
+
+    const double rate = 44100.0, amplitude = 0.01;
+    // One control at a time: a filter fed by a blend that changes (the presence peaks after the
+    // tilt, the air shelf after the presence) rightly rings for a moment.
+    for (const auto& c : { Case { 100.0f, 0.0f }, Case { -100.0f, 0.0f }, Case { 0.0f, -9.6f } })
+        for (double hz : { 150.0, 3000.0, 11000.0 })
+        {
+            auto stage = preparedTilt (rate, 0.0f, 0.0f);
+            const auto expected = tiltResponse (c.tiltPercent / 100.0f, hz, rate) * presenceResponse (c.presenceDb, hz, rate);
+            double worst = 0.0;
+            for (int n = 0; n < 22050 + 200; ++n)
+            {
+                if (n == 22050)
+                    updateControls (stage, c.tiltPercent, c.presenceDb);
+
+                const float y = stage.processOneSample (sineSample (amplitude, hz, rate, n), true);
+                const double ideal = amplitude * std::abs (expected) * std::sin (2.0 * pi * hz * n / rate + std::arg (expected));
+                if (n >= 22050)
+                    worst = std::max (worst, std::abs (y - ideal));
+            }
+            EXPECT_LT (worst, amplitude * 1e-4) << c.tiltPercent << "%, " << c.presenceDb << " dB at " << hz << " Hz";
+        }
+}
+
+TEST (SpectralTiltBandGain, InactiveWithinHalfADecibelOfPresence)
+{
+    const double rate = 44100.0, amplitude = 0.9, hz = 3000.0;
+    for (float presence : { 0.5f, -0.5f, 0.6f, -0.6f })
+    {
+        auto stage = preparedTilt (rate, 0.0f, presence);
+        const double error = maxSteadyStateError (leftLane (stage), amplitude, hz, rate, presenceResponse (presence, hz, rate), 22050, 4410);
+        if (std::abs (presence) <= 0.5f)
+            EXPECT_LT (error, amplitude * 1e-4) << presence;
+        else
+            EXPECT_GT (error, 0.01) << presence;
+    }
+}
+
+TEST (SpectralTiltBandGain, CutsPerDecibelOfBandEnvelopeAboveThreshold)
+{
+    // dB of gain per dB by which the 3 kHz band envelope exceeds -24 dBFS.
+    struct Case
+    {
+        float presenceDb;
+        double slope;
+    };
+
+    const double rate = 44100.0, hz = 3000.0, loud = 0.9, scale = 1000.0;
+    for (const auto& c : { Case { 9.6f, 0.4 }, Case { -9.6f, 0.4 }, Case { 4.8f, 0.2 }, Case { -6.0f, 0.25 } })
+    {
+        auto loudStage = preparedTilt (rate, 0.0f, c.presenceDb);
+        auto quietStage = preparedTilt (rate, 0.0f, c.presenceDb);
+
+        double worstDb = 0.0, deepestCutDb = 0.0;
+        for (int n = 0; n < 44100; ++n)
+        {
+            const float x = sineSample (loud, hz, rate, n);
+            const float y = loudStage.processOneSample (x, true);
+            const double linear = scale * quietStage.processOneSample ((float) (x / scale), true);
+            if (n < 4410 || std::abs (linear) < 0.3)
+                continue;
+
+            const double excess = decibels (loudStage.bandEnvelope[0]) + 24.0;
+            const double measuredDb = decibels (y / linear);
+            worstDb = std::max (worstDb, std::abs (measuredDb + c.slope * excess));
+            deepestCutDb = std::min (deepestCutDb, measuredDb);
+        }
+
+        EXPECT_LT (worstDb, 0.02) << c.presenceDb;
+        EXPECT_LT (deepestCutDb, -4.0 * c.slope / 0.4) << c.presenceDb;
+    }
+}
+
+TEST (SpectralTiltBandGain, EnvelopeReleasesWithAHundredMsTimeConstant)
+{
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        auto stage = preparedTilt (rate, 0.0f, 9.6f);
+        const int toneSamples = (int) (0.3 * rate), gap = (int) (0.02 * rate), span = (int) (0.1 * rate);
+        for (int n = 0; n < toneSamples; ++n)
+            stage.processOneSample (sineSample (0.9, 3000.0, rate, n), true);
+
+        for (int n = 0; n < gap; ++n)
+            stage.processOneSample (0.0f, true);
+
+        const float before = stage.bandEnvelope[0];
+        for (int n = 0; n < span; ++n)
+            stage.processOneSample (0.0f, true);
+
+        EXPECT_GT (before, 0.1f);
+        EXPECT_NEAR (stage.bandEnvelope[0] / before, std::exp (-1.0), 2e-3) << rate;
+    }
+}
+
+TEST (SpectralTiltBandGain, EnvelopeHoldsWhilePresenceIsInsideTheDeadZone)
+{
+    auto stage = preparedTilt (44100.0, 0.0f, 9.6f);
+    for (int n = 0; n < 8820; ++n)
+        stage.processOneSample (sineSample (0.9, 3000.0, 44100.0, n), true);
+
+    const float held = stage.bandEnvelope[0];
+    updateControls (stage, 0.0f, 0.5f);
+    for (int n = 0; n < 8820; ++n)
+        stage.processOneSample (0.0f, true);
+
+    EXPECT_EQ (stage.bandEnvelope[0], held);
+}
+
+TEST (SpectralTiltChannels, LeftAndRightKeepSeparateState)
+{
+    const double rate = 44100.0;
+    const auto left = noise (8820, 0.9f, 3);
+    std::vector<float> right (left.size());
+    for (size_t i = 0; i < right.size(); ++i)
+        right[i] = sineSample (0.8, 3000.0, rate, (int) i);
+
+    auto both = preparedTilt (rate, 60.0f, 9.6f);
+    auto leftOnly = preparedTilt (rate, 60.0f, 9.6f);
+    auto rightOnly = preparedTilt (rate, 60.0f, 9.6f);
+    auto leftWithSilentRight = preparedTilt (rate, 60.0f, 9.6f);
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        ASSERT_EQ (both.processOneSample (left[i], true), leftOnly.processOneSample (left[i], true));
+        ASSERT_EQ (both.processOneSample (right[i], false), rightOnly.processOneSample (right[i], false));
+        leftWithSilentRight.processOneSample (left[i], true);
+        ASSERT_EQ (leftWithSilentRight.processOneSample (0.0f, false), 0.0f);
+    }
+    EXPECT_EQ (leftWithSilentRight.bandEnvelope[1], 0.0f);
+}
+
+TEST (SpectralTiltLowRates, StaysFiniteWhereFiltersWouldSitAtOrAboveNyquist)
+{
+    struct Case
+    {
+        float tiltPercent, presenceDb;
+    };
+
+    for (double rate : { 8000.0, 11025.0, 16000.0 })
+    {
+        const auto input = noise ((int) rate, 0.5f, 4);
+        for (const auto& c : { Case { 0.0f, 0.0f }, Case { 100.0f, 9.6f }, Case { -100.0f, -9.6f }, Case { 40.0f, 3.0f } })
+        {
+            auto stage = preparedTilt (rate, c.tiltPercent, c.presenceDb);
+            float peak = 0.0f;
+            for (float x : input)
+            {
+                const float y = stage.processOneSample (x, true);
+                ASSERT_TRUE (std::isfinite (y)) << rate << " Hz, " << c.tiltPercent << "%, " << c.presenceDb << " dB";
+                peak = std::max (peak, std::abs (y));
+            }
+            EXPECT_LT (peak, 2.0f) << rate;
+        }
+
+        auto neutral = preparedTilt (rate, 0.0f, 0.0f);
+        for (float x : input)
+            ASSERT_EQ (neutral.processOneSample (x, true), x) << rate;
+    }
+}
