@@ -1,4 +1,5 @@
 #include "dsp/Biquad.h"
+#include "FilterResponse.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,8 @@
 namespace
 {
 using Complex = std::complex<double>;
-constexpr double pi = 3.14159265358979323846;
-
-Complex responseAt (const Biquad& section, double hz, double rate)
-{
-    const auto zInv = std::polar (1.0, -2.0 * pi * hz / rate);
-    const Complex numerator = (double) section.b0 + zInv * ((double) section.b1 + zInv * (double) section.b2);
-    const Complex denominator = 1.0 + zInv * ((double) section.a1 + zInv * (double) section.a2);
-    return numerator / denominator;
-}
+using FilterResponse::pi;
+using FilterResponse::responseAt;
 
 double decibels (Complex h) { return 20.0 * std::log10 (std::abs (h)); }
 
