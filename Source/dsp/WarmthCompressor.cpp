@@ -66,12 +66,14 @@ float compressionDb (float overDb, float kneeDb, float weightedSlope) noexcept
 // Both voicings on one channel's compressed sample, crossfaded by character.
 float voiced (WarmthCompressor& stage, float x, size_t channel, float voicingBShare) noexcept
 {
-    const float a = stage.topShelfA.process (stage.lowMidDip.process (stage.bodyBoostA.process (x, stage.bodyBoostAStates[channel]),
-                                                                      stage.lowMidDipStates[channel]),
-                                             stage.topShelfAStates[channel]);
-    const float b = stage.topShelfB.process (stage.lowMidDip.process (stage.bodyBoostB.process (x, stage.bodyBoostBStates[channel]),
-                                                                      stage.lowMidDipStates[2 + channel]),
-                                             stage.topShelfBStates[channel]);
+    const float bodyA = stage.bodyBoostA.process (x, stage.bodyBoostAStates[channel]);
+    const float dipA = stage.lowMidDip.process (bodyA, stage.lowMidDipStates[channel]);
+    const float a = stage.topShelfA.process (dipA, stage.topShelfAStates[channel]);
+
+    const float bodyB = stage.bodyBoostB.process (x, stage.bodyBoostBStates[channel]);
+    const float dipB = stage.lowMidDip.process (bodyB, stage.lowMidDipStates[2 + channel]);
+    const float b = stage.topShelfB.process (dipB, stage.topShelfBStates[channel]);
+
     return a * (1.0f - voicingBShare) + b * voicingBShare;
 }
 
