@@ -57,16 +57,22 @@ namespace BiquadDesign
 
     inline bool isDesignableRate (double rate) noexcept { return rate > 0.0; }
 
+    // Peaking section from a precomputed cos(w0) and alpha = sin(w0) / (2Q): lets a section
+    // whose gain moves every sample skip the sine and cosine.
+    inline Biquad peakingFromAlpha (float c, float alpha, float gainDb) noexcept
+    {
+        const float A = std::pow (10.0f, gainDb / 40.0f);
+        return normalised (1.0f + alpha * A, -2.0f * c, 1.0f - alpha * A,
+                           1.0f + alpha / A, -2.0f * c, 1.0f - alpha / A);
+    }
+
     inline Biquad peaking (float f0, float q, float gainDb, double rate) noexcept
     {
         if (! isDesignableRate (rate))
             return {};
 
         const auto [c, s] = angleOf (f0, rate);
-        const float A = std::pow (10.0f, gainDb / 40.0f);
-        const float alpha = s / (2.0f * q);
-        return normalised (1.0f + alpha * A, -2.0f * c, 1.0f - alpha * A,
-                           1.0f + alpha / A, -2.0f * c, 1.0f - alpha / A);
+        return peakingFromAlpha (c, s / (2.0f * q), gainDb);
     }
 
     struct ShelfTerms

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Biquad.h"
+
+#include <array>
+
+// RMS compressor on the mid signal with a character-blended ratio, two tonal voicings
+// crossfaded by character, asymmetric tanh saturation and a DC blocker, mixed with the dry
+// input by the square root of the warmth amount.
+struct WarmthCompressor
+{
+    double sampleRate = 44100.0;
+    float amount = 0.0f;
+    float character = 0.0f;
+    std::array<float, 5> ratioWeights { 0.4f, 0.25f, 0.18f, 0.12f, 0.05f };
+    float thresholdDb = -24.0f;
+    float kneeDb = 6.0f;
+    float driveTarget = 0.5f;
+    float drive = 0.5f;
+    float detectorCoeff = 0.995f;
+    float meanSquare = 0.0f;
+    float smoothedGain = 1.0f;
+    float attackCoeff = 0.0f;
+    float releaseCoeff = 0.0f;
+    float dcCoeff = 0.995f;
+    std::array<float, 2> dcLastOut {};
+    std::array<float, 2> dcLastIn {};
+
+    // Shared by both voicings; states: voicing A left, A right, voicing B left, B right.
+    Biquad lowMidDip;
+    std::array<BiquadState, 4> lowMidDipStates {};
+    Biquad bodyBoostA;
+    std::array<BiquadState, 2> bodyBoostAStates {};
+    Biquad topShelfA;
+    std::array<BiquadState, 2> topShelfAStates {};
+    Biquad bodyBoostB;
+    std::array<BiquadState, 2> bodyBoostBStates {};
+    Biquad topShelfB;
+    std::array<BiquadState, 2> topShelfBStates {};
+
+    // Processes both buffers in place; left and right may be the same (mono) buffer.
+    void process (float* left, float* right, int numSamples) noexcept;
+};
+
+// Sets the module rate, recomputes the rate-dependent coefficients (keeping the last
+// character), designs the voicing filters and clears the signal state. Drive is kept.
+void prepare (WarmthCompressor& stage, double moduleRate);
+
+// Per-block control. warmthPercent: the smoothed warmth, 0..100.
+// characterPercent: the character, -100..100.
+void updateControls (WarmthCompressor& stage, float warmthPercent, float characterPercent) noexcept;
