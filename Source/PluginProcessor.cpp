@@ -25,9 +25,9 @@ namespace
     }
 
     // -100 dB and below is silence rather than a tiny gain.
-    float decibelsToGain (float decibels)
+    float gainAboveFloor (float decibels)
     {
-        return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+        return decibels > -100.0f ? decibelsToGain (decibels) : 0.0f;
     }
 
     void applySmoothedGain (OnePoleSmoother& smoother, float* const* channels, int numChannels, int numSamples)
@@ -35,7 +35,7 @@ namespace
         for (int i = 0; i < numSamples; ++i)
         {
             OnePole::step (smoother.current, smoother.target, smoother.coeff);
-            const auto gain = decibelsToGain (smoother.current);
+            const auto gain = gainAboveFloor (smoother.current);
 
             for (int c = 0; c < numChannels; ++c)
                 channels[c][i] *= gain;
@@ -115,7 +115,7 @@ juce::dsp::Oversampling<float>* NorvaneProcessor::oversamplerFor (int mode) cons
 int NorvaneProcessor::wetPathLatency (int mode, double sampleRate) const
 {
     const auto factor = oversamplingFactor (mode);
-    const auto lookahead = (double) TransientSoftener::lookaheadLength (sampleRate * factor) / factor;
+    const auto lookahead = (double) lookaheadLength (sampleRate * factor) / factor;
     const auto* oversampler = oversamplerFor (mode);
     const auto resampling = oversampler != nullptr ? (double) oversampler->getLatencyInSamples() : 0.0;
     return juce::roundToInt (resampling + lookahead);

@@ -128,6 +128,12 @@ namespace BiquadDesign
     }
 }
 
+// A level change in dB as a linear gain.
+inline float decibelsToGain (float decibels) noexcept
+{
+    return std::pow (10.0f, decibels * 0.05f);
+}
+
 namespace OnePole
 {
     // Time-constant form: k = exp(-1 / (t * r)); a step is y = k*y + (1-k)*x.

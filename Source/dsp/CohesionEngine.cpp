@@ -59,7 +59,7 @@ namespace
         const float ratio = stage.ratio;
         const float gainDb = std::sqrt (stage.amount)
                              * ((threshold + (level - threshold) / ratio) - level + 1.2f * (ratio - 1.0f));
-        return std::pow (10.0f, gainDb * 0.05f);
+        return decibelsToGain (gainDb);
     }
 
     float releaseSeconds (float cohesion) noexcept

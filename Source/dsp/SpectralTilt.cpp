@@ -10,11 +10,6 @@ namespace
     // Presence at which the band gain and the air share would reach full strength.
     constexpr float presenceFullScaleDb = 12.0f;
 
-    float gainFromDecibels (float db) noexcept
-    {
-        return std::pow (10.0f, db * 0.05f);
-    }
-
     // Follows the 3 kHz band of the presence-shaped signal and returns the gain that turns the
     // whole channel down for every dB the band envelope sits above the threshold.
     float bandDrivenGain (SpectralTilt& stage, float signal, int channel) noexcept
@@ -37,7 +32,7 @@ namespace
         const float ratio = stage.bandRatio;
         const float gainDb = p > 0.0f ? strength * ((threshold + (level - threshold) / ratio) - level)
                                       : -0.5f * strength * (ratio - 1.0f) * (level - threshold);
-        return gainFromDecibels (gainDb);
+        return decibelsToGain (gainDb);
     }
 }
 

@@ -8,11 +8,6 @@ namespace
 constexpr float toneFrequency = 2500.0f;
 constexpr float toneQ = 0.7f;
 
-float decibelsToGain (float decibels) noexcept
-{
-    return std::pow (10.0f, decibels * 0.05f);
-}
-
 // Gain falls within 1 ms; it rises over 10 ms (attackSmooth 0) to 80 ms (attackSmooth 1).
 void updateGainCoefficients (TransientSoftener& stage) noexcept
 {
@@ -53,12 +48,17 @@ float targetGain (const TransientSoftener& stage, float transient) noexcept
 }
 }
 
+// Below about 334 Hz three milliseconds round down to nothing; keep one sample of lookahead.
+int lookaheadLength (double moduleRate) noexcept
+{
+    return std::max (1, (int) (0.003 * moduleRate));
+}
+
 void prepare (TransientSoftener& stage, double moduleRate)
 {
     stage.sampleRate = moduleRate;
 
-    // Below about 334 Hz three milliseconds round down to nothing; keep one sample of lookahead.
-    stage.delayLength = std::max (1, (int) (0.003 * moduleRate));
+    stage.delayLength = lookaheadLength (moduleRate);
     for (auto& line : stage.delayLine)
         line.assign ((size_t) stage.delayLength, 0.0f);
     stage.writeIndex = 0;

@@ -38,6 +38,9 @@ struct TransientSoftener
     void process (float* left, float* right, int numSamples) noexcept;
 };
 
+// The lookahead in samples at a module rate: 3 ms, at least one sample.
+int lookaheadLength (double moduleRate) noexcept;
+
 // Sets the module rate, sizes and clears the lookahead (3 ms, at least one sample), computes
 // the envelope and smoothing coefficients and resets envelopes, gain and filter states.
 void prepare (TransientSoftener& stage, double moduleRate);

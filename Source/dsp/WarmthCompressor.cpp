@@ -28,11 +28,6 @@ float coeffForMilliseconds (double milliseconds, double rate) noexcept
     return (float) std::exp (-1.0 / (milliseconds * 0.001 * rate));
 }
 
-float decibelsToGain (float decibels) noexcept
-{
-    return std::pow (10.0f, decibels * 0.05f);
-}
-
 // Threshold, timing, drive and ratio blend all follow the stage's character (-1..+1).
 void applyCharacter (WarmthCompressor& stage) noexcept
 {

@@ -70,6 +70,7 @@ TEST_F (RendererTest, RenderOfAFileEqualsTheInProcessResult)
     EXPECT_TRUE (result.output.contains ("latency")) << result.output;
 
     NorvaneProcessor processor;
+    ASSERT_TRUE (applyPresetXml (*createPresetXml (*findFactoryPreset ("Default")), processor.apvts).wasOk());
     setParameter (processor, "warmth", 40.0f);
     setParameter (processor, "oversampling", 1.0f);
     setParameter (processor, "stereoFocus", -30.0f);
