@@ -185,3 +185,20 @@ TEST_F (RendererTest, ListsParametersAndPresets)
     EXPECT_EQ (juce::StringArray::fromLines (presets.output.trim()).size(), 16);
     EXPECT_TRUE (presets.output.contains ("Default"));
 }
+
+TEST_F (RendererTest, MakesTheSameStereoDemoEveryTime)
+{
+    ASSERT_EQ (runRenderer ({ "--make-demo", path ("a.wav") }).exitCode, 0);
+    ASSERT_EQ (runRenderer ({ "--make-demo", path ("b.wav") }).exitCode, 0);
+
+    const auto demo = readWav (folder.getChildFile ("a.wav"));
+    EXPECT_EQ (demo.getNumChannels(), 2);
+    EXPECT_EQ (demo.getNumSamples(), 8 * 48000);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (demo.getMagnitude (0, demo.getNumSamples())), -6.0f, 0.1f);
+    EXPECT_GT (demo.getRMSLevel (0, 0, demo.getNumSamples()), 0.03f);
+    EXPECT_TRUE (folder.getChildFile ("a.wav").hasIdenticalContentTo (folder.getChildFile ("b.wav")));
+
+    const auto result = runRenderer ({ "--make-demo" });
+    EXPECT_NE (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("--make-demo needs an output file")) << result.output;
+}

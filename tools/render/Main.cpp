@@ -1,3 +1,4 @@
+#include "DemoSignal.h"
 #include "OfflineRender.h"
 #include "PluginProcessor.h"
 #include "ParameterLayout.h"
@@ -11,6 +12,7 @@ namespace
 const char* const usage =
     "usage: norvane-render IN OUT [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "                      [--block-size N] [--sample-format 16|24|32f] [--keep-latency] [--quiet]\n"
+    "       norvane-render --make-demo OUT\n"
     "       norvane-render --list-presets\n"
     "       norvane-render --list-parameters\n";
 
@@ -382,8 +384,31 @@ juce::Result render (const Options& options)
     return juce::Result::ok();
 }
 
+// Eight seconds of generated stereo material at 48 kHz, for a first listen without an audio file.
+juce::Result makeDemo (const juce::String& path)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    constexpr double sampleRate = 48000.0;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    if (auto result = writeAudio (file, makeDemoSignal (sampleRate, 8.0), sampleRate, 24, formats); result.failed())
+        return result;
+
+    std::printf ("wrote %s (8 s, 48 kHz stereo demo)\n", file.getFullPathName().toRawUTF8());
+    return juce::Result::ok();
+}
+
 juce::Result run (const juce::StringArray& args)
 {
+    if (const auto index = args.indexOf ("--make-demo"); index >= 0)
+    {
+        if (index + 1 >= args.size())
+            return fail ("--make-demo needs an output file");
+
+        return makeDemo (args[index + 1]);
+    }
+
     if (args.contains ("--list-parameters"))
     {
         NorvaneProcessor processor;
