@@ -137,7 +137,7 @@ TEST_F (EditorPaint, TitleIsDrawnInTheEmbeddedTypefaceNotAFallback)
     const auto drawn = draw();
     const auto ink = PixelTest::inkExtent (drawn, { 20.0f, 56.0f, titleGlyphBoxWidth() + 5.0f, 24.0f }, backgroundAt (68.0f));
     const auto ours = PixelTest::glyphInk (Fonts::title(), "Norvane").getLength();
-    const auto fallback = PixelTest::glyphInk (juce::Font ("Instrument Sans", 30.0f, juce::Font::plain), "Norvane").getLength();
+    const auto fallback = PixelTest::glyphInk (PixelTest::nameOnlyFont ("Instrument Sans", 30.0f), "Norvane").getLength();
 
     ASSERT_GT (std::abs (ours - fallback), 3.0f);
     EXPECT_NEAR (ink.getLength(), ours, 1.0f);

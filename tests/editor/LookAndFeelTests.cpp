@@ -285,7 +285,7 @@ TEST (LookAndFeel, LabelsAreDrawnInTheLabelFontWhateverFontTheyHold)
     SoftwareLookAndFeel lookAndFeel;
     juce::Label label ({}, "OVERSAMPLING");
     label.setLookAndFeel (&lookAndFeel);
-    label.setFont (juce::Font (30.0f, juce::Font::bold));
+    label.setFont (PixelTest::nameOnlyFont ("DejaVu Serif", 30.0f));
     label.setJustificationType (juce::Justification::centredLeft);
     label.setBorderSize ({});
     label.setBounds (0, 0, 200, 24);

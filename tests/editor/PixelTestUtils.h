@@ -122,6 +122,16 @@ inline juce::Colour strongestInk (const Render& r, juce::Rectangle<float> area, 
     return strongest;
 }
 
+// A font that names only its family, as a fallback would be resolved.
+inline juce::Font nameOnlyFont (const juce::String& family, float height, float extraKerning = 0.0f)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (family, height, juce::Font::plain)).withExtraKerningFactor (extraKerning);
+#else
+    return juce::Font (family, height, juce::Font::plain).withExtraKerningFactor (extraKerning);
+#endif
+}
+
 // Where the ink of a text laid out from x = 0 in a font lies, from its glyph outlines.
 inline juce::Range<float> glyphInk (const juce::Font& font, const juce::String& text)
 {

@@ -115,8 +115,7 @@ TEST (Theme, TextDrawnInANamedFontHasTheEmbeddedTypefacesWidth)
 {
     const juce::String text = "QUORIN AUDIO";
     const auto ours = Fonts::brand();
-    const auto byNameOnly = juce::Font (ours.getTypefaceName(), ours.getHeight(), juce::Font::plain)
-                                .withExtraKerningFactor (ours.getExtraKerningFactor());
+    const auto byNameOnly = PixelTest::nameOnlyFont (ours.getTypefaceName(), ours.getHeight(), ours.getExtraKerningFactor());
 
     const auto oursWidth = PixelTest::glyphInk (ours, text).getLength();
     ASSERT_GT (std::abs (PixelTest::glyphInk (byNameOnly, text).getLength() - oursWidth), 3.0f)
