@@ -1,4 +1,5 @@
 #include "DemoSignal.h"
+#include "EditorSnapshot.h"
 #include "OfflineRender.h"
 #include "PluginProcessor.h"
 #include "ParameterLayout.h"
@@ -13,12 +14,14 @@ const char* const usage =
     "usage: norvane-render IN OUT [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "                      [--block-size N] [--sample-format 16|24|32f] [--keep-latency] [--quiet]\n"
     "       norvane-render --make-demo OUT\n"
+    "       norvane-render --snapshot FILE.png [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "       norvane-render --list-presets\n"
     "       norvane-render --list-parameters\n";
 
 struct Options
 {
     juce::File input, output;
+    juce::File snapshot;
     juce::String preset;
     juce::StringPairArray settings;
     juce::StringArray settingOrder;
@@ -41,6 +44,8 @@ juce::Result parseOption (const juce::String& option, const juce::String& value,
 {
     if (option == "--preset")
         options.preset = value;
+    else if (option == "--snapshot")
+        options.snapshot = juce::File::getCurrentWorkingDirectory().getChildFile (value);
     else if (option == "--set")
     {
         if (! value.contains ("="))
@@ -76,7 +81,7 @@ juce::Result parseOption (const juce::String& option, const juce::String& value,
 
 juce::Result parseArguments (const juce::StringArray& args, Options& options)
 {
-    const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--block-size", "--sample-format" };
+    const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--block-size", "--sample-format", "--snapshot" };
     juce::StringArray files;
 
     for (int i = 0; i < args.size(); ++i)
@@ -100,6 +105,10 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         else
             files.add (arg);
     }
+
+    if (options.snapshot != juce::File())
+        return files.isEmpty() ? juce::Result::ok()
+                               : fail ("--snapshot takes no audio files, but got " + files.joinIntoString (" ") + "\n" + usage);
 
     if (files.size() != 2)
         return fail (juce::String ("expected an input and an output file\n") + usage);
@@ -399,6 +408,19 @@ juce::Result makeDemo (const juce::String& path)
     return juce::Result::ok();
 }
 
+juce::Result snapshot (const Options& options)
+{
+    NorvaneProcessor processor;
+    if (auto result = configure (processor, options); result.failed())
+        return result;
+
+    if (auto result = writeEditorSnapshot (processor, options.snapshot); result.failed())
+        return result;
+
+    std::printf ("editor -> %s: %s\n", options.snapshot.getFileName().toRawUTF8(), settingsText (processor).toRawUTF8());
+    return juce::Result::ok();
+}
+
 juce::Result run (const juce::StringArray& args)
 {
     if (const auto index = args.indexOf ("--make-demo"); index >= 0)
@@ -432,7 +454,7 @@ juce::Result run (const juce::StringArray& args)
     if (auto result = parseArguments (args, options); result.failed())
         return result;
 
-    return render (options);
+    return options.snapshot != juce::File() ? snapshot (options) : render (options);
 }
 }
 
