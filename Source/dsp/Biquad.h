@@ -134,6 +134,14 @@ inline float decibelsToGain (float decibels) noexcept
     return std::pow (10.0f, decibels * 0.05f);
 }
 
+// An amplitude under this reads at least 0.01 dB below thresholdDb, far more than the rounding
+// of 20 * log10f can bridge: a gain computer that does nothing at or below its threshold may skip
+// the logarithm for such input and still give exactly the same result.
+inline float amplitudeSurelyBelow (float thresholdDb) noexcept
+{
+    return (float) std::pow (10.0, ((double) thresholdDb - 0.01) / 20.0);
+}
+
 namespace OnePole
 {
     // Time-constant form: k = exp(-1 / (t * r)); a step is y = k*y + (1-k)*x.

@@ -45,22 +45,33 @@ namespace
 
     // Above the threshold the band is compressed by the ratio and lifted by a fixed step that
     // grows with the ratio, so a band just over the threshold is raised rather than cut.
-    float bandGain (const CohesionEngine& stage, float envelope) noexcept
+    // Everything that only changes with the block's controls is worked out once.
+    struct BandGainComputer
     {
-        if (envelope < silenceFloor)
-            return 1.0f;
+        explicit BandGainComputer (const CohesionEngine& stage) noexcept
+            : threshold (stage.thresholdDb),
+              ratio (stage.ratio),
+              strength (std::sqrt (stage.amount)),
+              step (1.2f * (stage.ratio - 1.0f)),
+              quietBelow (amplitudeSurelyBelow (stage.thresholdDb))
+        {
+        }
 
-        const float level = 20.0f * std::log10 (envelope);
-        const float threshold = stage.thresholdDb;
+        float gain (float envelope) const noexcept
+        {
+            if (envelope < silenceFloor || envelope < quietBelow)
+                return 1.0f;
 
-        if (level <= threshold)
-            return 1.0f;
+            const float level = 20.0f * std::log10 (envelope);
 
-        const float ratio = stage.ratio;
-        const float gainDb = std::sqrt (stage.amount)
-                             * ((threshold + (level - threshold) / ratio) - level + 1.2f * (ratio - 1.0f));
-        return decibelsToGain (gainDb);
-    }
+            if (level <= threshold)
+                return 1.0f;
+
+            return decibelsToGain (strength * ((threshold + (level - threshold) / ratio) - level + step));
+        }
+
+        float threshold, ratio, strength, step, quietBelow;
+    };
 
     float releaseSeconds (float cohesion) noexcept
     {
@@ -106,45 +117,69 @@ void updateControls (CohesionEngine& stage, float cohesionPercent) noexcept
     stage.releaseCoeff = OnePole::timeConstantCoeff (releaseSeconds (c), (float) stage.sampleRate);
 }
 
+// The recursions run on local copies of the state: the sample buffers could alias the fields,
+// and the compiler would otherwise store and reload every one of them for every sample.
 void CohesionEngine::process (float* left, float* right, int numSamples) noexcept
 {
     const float p = powerSmoothing;
+    const float lowCoeff = lowSplitCoeff, midCoeff = midSplitCoeff, sub = subCoeff;
+    const float attack = attackCoeff, release = releaseCoeff, smoothing = gainSmoothing, link = bandLink;
+    const BandGainComputer computer (*this);
+
+    auto lowStates = lowSplitState;
+    auto midStates = midSplitState;
+    auto subs = subState;
+    float lowEnv = lowEnvelope, midEnv = midEnvelope, highEnv = highEnvelope;
+    float lowGain = lowBandGain, midGain = midBandGain, highGain = highBandGain;
+    float inPower = inputPower, outPower = outputPower, levelMatch = autoGain;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float inL = left[i];
         const float inR = right[i];
 
-        OnePole::step (inputPower, (inL * inL + inR * inR) * 0.5f, p);
+        OnePole::step (inPower, (inL * inL + inR * inR) * 0.5f, p);
 
-        const auto bandsL = splitBands (inL, &lowSplitState[0], &midSplitState[0], lowSplitCoeff, midSplitCoeff);
-        const auto bandsR = splitBands (inR, &lowSplitState[2], &midSplitState[2], lowSplitCoeff, midSplitCoeff);
+        const auto bandsL = splitBands (inL, &lowStates[0], &midStates[0], lowCoeff, midCoeff);
+        const auto bandsR = splitBands (inR, &lowStates[2], &midStates[2], lowCoeff, midCoeff);
 
-        const float detectLowL = lowDetectorInput (bandsL.low, subState[0], subCoeff);
-        const float detectLowR = lowDetectorInput (bandsR.low, subState[1], subCoeff);
-        followEnvelope (lowEnvelope, std::max (detectLowL, detectLowR), attackCoeff, releaseCoeff);
-        followEnvelope (midEnvelope, std::max (std::abs (bandsL.mid), std::abs (bandsR.mid)), attackCoeff, releaseCoeff);
-        followEnvelope (highEnvelope, std::max (std::abs (bandsL.high), std::abs (bandsR.high)), attackCoeff, releaseCoeff);
+        const float detectLowL = lowDetectorInput (bandsL.low, subs[0], sub);
+        const float detectLowR = lowDetectorInput (bandsR.low, subs[1], sub);
+        followEnvelope (lowEnv, std::max (detectLowL, detectLowR), attack, release);
+        followEnvelope (midEnv, std::max (std::abs (bandsL.mid), std::abs (bandsR.mid)), attack, release);
+        followEnvelope (highEnv, std::max (std::abs (bandsL.high), std::abs (bandsR.high)), attack, release);
 
         // The low detector reads about 6 dB low, so the lows are compressed less.
-        const float mean = (lowEnvelope + midEnvelope + highEnvelope) / 3.0f;
-        const float link = bandLink;
-        const float linkedLow = (lowEnvelope * (1.0f - link) + mean * link) * 0.5f;
-        const float linkedMid = midEnvelope * (1.0f - link) + mean * link;
-        const float linkedHigh = highEnvelope * (1.0f - link) + mean * link;
+        const float mean = (lowEnv + midEnv + highEnv) / 3.0f;
+        const float linkedLow = (lowEnv * (1.0f - link) + mean * link) * 0.5f;
+        const float linkedMid = midEnv * (1.0f - link) + mean * link;
+        const float linkedHigh = highEnv * (1.0f - link) + mean * link;
 
-        OnePole::cutoffStep (lowBandGain, bandGain (*this, linkedLow), gainSmoothing);
-        OnePole::cutoffStep (midBandGain, bandGain (*this, linkedMid), gainSmoothing);
-        OnePole::cutoffStep (highBandGain, bandGain (*this, linkedHigh), gainSmoothing);
+        OnePole::cutoffStep (lowGain, computer.gain (linkedLow), smoothing);
+        OnePole::cutoffStep (midGain, computer.gain (linkedMid), smoothing);
+        OnePole::cutoffStep (highGain, computer.gain (linkedHigh), smoothing);
 
-        const float outL = bandsL.low * lowBandGain + bandsL.mid * midBandGain + bandsL.high * highBandGain;
-        const float outR = bandsR.low * lowBandGain + bandsR.mid * midBandGain + bandsR.high * highBandGain;
+        const float outL = bandsL.low * lowGain + bandsL.mid * midGain + bandsL.high * highGain;
+        const float outR = bandsR.low * lowGain + bandsR.mid * midGain + bandsR.high * highGain;
 
-        OnePole::step (outputPower, (outL * outL + outR * outR) * 0.5f, p);
-        const float levelRatio = std::sqrt (std::max (inputPower, powerFloor)) / std::sqrt (std::max (outputPower, powerFloor));
-        OnePole::step (autoGain, std::min (levelRatio, maxLevelMatchGain), p);
+        OnePole::step (outPower, (outL * outL + outR * outR) * 0.5f, p);
+        const float levelRatio = std::sqrt (std::max (inPower, powerFloor)) / std::sqrt (std::max (outPower, powerFloor));
+        OnePole::step (levelMatch, std::min (levelRatio, maxLevelMatchGain), p);
 
-        left[i] = outL * autoGain;
-        right[i] = outR * autoGain;
+        left[i] = outL * levelMatch;
+        right[i] = outR * levelMatch;
     }
+
+    lowSplitState = lowStates;
+    midSplitState = midStates;
+    subState = subs;
+    lowEnvelope = lowEnv;
+    midEnvelope = midEnv;
+    highEnvelope = highEnv;
+    lowBandGain = lowGain;
+    midBandGain = midGain;
+    highBandGain = highGain;
+    inputPower = inPower;
+    outputPower = outPower;
+    autoGain = levelMatch;
 }
