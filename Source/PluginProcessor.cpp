@@ -275,13 +275,11 @@ void NorvaneProcessor::runStages (float* left, float* right, int numChannels, in
     transientSoftener.process (left, right, numSamples);
     warmthCompressor.process (left, right, numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] = spectralTiltStage.processOneSample (left[i], true);
-
-        if (right != left)
-            right[i] = spectralTiltStage.processOneSample (right[i], false);
-    }
+    if (right != left)
+        spectralTiltStage.processStereo (left, right, numSamples);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = spectralTiltStage.processOneSample (left[i], true);
 
     cohesionEngine.process (left, right, numSamples);
 

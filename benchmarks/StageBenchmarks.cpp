@@ -68,12 +68,7 @@ void SpectralTiltStage (benchmark::State& state)
     runBlocks (state, [&] (float* left, float* right)
     {
         updateControls (stage, settings.spectralTilt, settings.presence);
-
-        for (int i = 0; i < blockSize; ++i)
-        {
-            left[i] = stage.processOneSample (left[i], true);
-            right[i] = stage.processOneSample (right[i], false);
-        }
+        stage.processStereo (left, right, blockSize);
     });
 }
 
