@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // Running state of one signal through one section.
 struct BiquadState
@@ -153,6 +155,23 @@ namespace OnePole
     inline void step (float& y, float x, float k) noexcept
     {
         y = k * y + (1.0f - k) * x;
+    }
+
+    inline bool haveSameBits (float a, float b) noexcept
+    {
+        std::uint32_t bitsA = 0, bitsB = 0;
+        std::memcpy (&bitsA, &a, sizeof a);
+        std::memcpy (&bitsB, &b, sizeof b);
+        return bitsA == bitsB;
+    }
+
+    // True when one more step toward x would leave y exactly where it is, bit for bit. With x and
+    // k held, every further step then does the same: y can serve as a constant.
+    inline bool isSettled (float y, float x, float k) noexcept
+    {
+        float next = y;
+        step (next, x, k);
+        return haveSameBits (next, y);
     }
 
     // Cutoff form: a = 1 - exp(-2*pi*f / r); a step is y += a * (x - y).

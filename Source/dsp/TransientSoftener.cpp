@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -46,14 +44,6 @@ Shaping shapingFor (float softness, float toneCos, float toneAlpha) noexcept
 
     shaping.tone = BiquadDesign::peakingFromAlpha (toneCos, toneAlpha, shaping.toneGainDb);
     return shaping;
-}
-
-bool haveSameBits (float a, float b) noexcept
-{
-    std::uint32_t bitsA = 0, bitsB = 0;
-    std::memcpy (&bitsA, &a, sizeof a);
-    std::memcpy (&bitsB, &b, sizeof b);
-    return bitsA == bitsB;
 }
 
 float targetGain (float softness, const Shaping& shaping, float transient) noexcept
@@ -153,7 +143,7 @@ void TransientSoftener::process (float* left, float* right, int numSamples) noex
         const float previous = soft;
         soft += glide * (glideTarget - soft);
 
-        if (i == 0 || ! haveSameBits (soft, previous))
+        if (i == 0 || ! OnePole::haveSameBits (soft, previous))
         {
             shaping = shapingFor (soft, angle.c, alpha);
             tone = FilterLanes::gather<Two> (std::array<const Biquad*, 2> { &shaping.tone, &shaping.tone });
