@@ -61,6 +61,8 @@ std::vector<Subject> subjects()
           { { "threshold", "0.0625" }, { "ratio", "3.0" }, { "attack", "10.0" }, { "release", "150.0" } } },
         { "ZamCompX2", "compressor", "urn:zamaudio:ZamCompX2",
           { { "thr", "-30.0" }, { "rat", "3.0" }, { "kn", "3.0" }, { "att", "10.0" }, { "rel", "150.0" } } },
+        { "LSP Compressor Stereo", "compressor", "http://lsp-plug.in/plugins/lv2/compressor_stereo",
+          { { "al", "0.0625" }, { "cr", "3.0" } } },
         { "x42 Dynamic Compressor", "compressor", "http://gareus.org/oss/lv2/darc#stereo",
           { { "threshold", "-35.0" }, { "Ratio", "0.5" } } },
 
