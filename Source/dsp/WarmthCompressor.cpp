@@ -158,7 +158,9 @@ void updateControls (WarmthCompressor& stage, float warmthPercent, float charact
 // The recursions run on local copies of the state (the sample buffers could alias the fields),
 // and the four voicing chains run as lanes. Below the knee the gain computer gives exactly unity,
 // and a mean square surely below the knee (by 0.01 dB, beyond the rounding of log10f) skips the
-// logarithm.
+// logarithm. The work goes in short runs of two passes: compression, voicings and drive first,
+// then saturation, DC blocker and mix, so the calls to tanhf do not force the lanes out of their
+// registers on every sample. No value crosses from the second pass back into the first.
 void WarmthCompressor::process (float* left, float* right, int numSamples) noexcept
 {
     if (amount < 0.001f || numSamples < 1)
@@ -181,30 +183,47 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
     auto dcOut = dcLastOut;
     VoicingLanes voicings (*this);
 
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int runLength = 64;
+    std::array<float, runLength> voicedL, voicedR, driveFactors;
+
+    for (int start = 0; start < numSamples; start += runLength)
     {
-        const float inL = left[i];
-        const float inR = right[i];
+        const int length = std::min (runLength, numSamples - start);
+        float* const runLeft = left + start;
+        float* const runRight = right + start;
 
-        const float mid = (inL + inR) * 0.5f;
-        squareLevel = d * squareLevel + (1.0f - d) * mid * mid;
+        for (int i = 0; i < length; ++i)
+        {
+            const float inL = runLeft[i];
+            const float inR = runRight[i];
 
-        const float targetGain = squareLevel < quietMeanSquare ? 1.0f : gainForMeanSquare (squareLevel, threshold, knee, weightedSlope);
-        const float k = targetGain < gain ? attack : release;
-        gain = k * gain + (1.0f - k) * targetGain;
+            const float mid = (inL + inR) * 0.5f;
+            squareLevel = d * squareLevel + (1.0f - d) * mid * mid;
 
-        const auto voiced = voicings.process (inL * gain * makeup, inR * gain * makeup);
-        const float yL = voiced[0] * (1.0f - voicingBShare) + voiced[2] * voicingBShare;
-        const float yR = voiced[1] * (1.0f - voicingBShare) + voiced[3] * voicingBShare;
+            const float targetGain = squareLevel < quietMeanSquare ? 1.0f : gainForMeanSquare (squareLevel, threshold, knee, weightedSlope);
+            const float k = targetGain < gain ? attack : release;
+            gain = k * gain + (1.0f - k) * targetGain;
 
-        driveNow += (targetDrive - driveNow) * 0.001f;
-        const float driveFactor = 1.2f + 2.5f * driveNow;
+            const auto voiced = voicings.process (inL * gain * makeup, inR * gain * makeup);
+            voicedL[(size_t) i] = voiced[0] * (1.0f - voicingBShare) + voiced[2] * voicingBShare;
+            voicedR[(size_t) i] = voiced[1] * (1.0f - voicingBShare) + voiced[3] * voicingBShare;
 
-        const float outL = withoutDc (saturated (yL, driveFactor), dcIn[0], dcOut[0], dc);
-        const float outR = withoutDc (saturated (yR, driveFactor), dcIn[1], dcOut[1], dc);
+            driveNow += (targetDrive - driveNow) * 0.001f;
+            driveFactors[(size_t) i] = 1.2f + 2.5f * driveNow;
+        }
 
-        left[i] = inL * (1.0f - wetShare) + wetShare * outL;
-        right[i] = inR * (1.0f - wetShare) + wetShare * outR;
+        for (int i = 0; i < length; ++i)
+        {
+            const float inL = runLeft[i];
+            const float inR = runRight[i];
+            const float driveFactor = driveFactors[(size_t) i];
+
+            const float outL = withoutDc (saturated (voicedL[(size_t) i], driveFactor), dcIn[0], dcOut[0], dc);
+            const float outR = withoutDc (saturated (voicedR[(size_t) i], driveFactor), dcIn[1], dcOut[1], dc);
+
+            runLeft[i] = inL * (1.0f - wetShare) + wetShare * outL;
+            runRight[i] = inR * (1.0f - wetShare) + wetShare * outR;
+        }
     }
 
     voicings.save();
