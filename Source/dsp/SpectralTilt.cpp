@@ -13,12 +13,9 @@ namespace
     constexpr float presenceFullScaleDb = 12.0f;
 
     // The gain that turns the whole channel down for every dB the 3 kHz band envelope sits above
-    // the threshold. An envelope surely below the threshold skips the logarithm.
-    float gainForBandEnvelope (const SpectralTilt& stage, float envelope, float quietBelow) noexcept
+    // the threshold, for an envelope above the silence floor.
+    float gainForAudibleBand (const SpectralTilt& stage, float envelope) noexcept
     {
-        if (envelope <= 0.0001f || envelope < quietBelow)
-            return 1.0f;
-
         const float level = 20.0f * std::log10 (envelope);
         const float threshold = stage.bandThresholdDb;
 
@@ -31,6 +28,12 @@ namespace
         const float gainDb = p > 0.0f ? strength * ((threshold + (level - threshold) / ratio) - level)
                                       : -0.5f * strength * (ratio - 1.0f) * (level - threshold);
         return decibelsToGain (gainDb);
+    }
+
+    // An envelope surely below the threshold skips the logarithm (and the call).
+    float gainForBandEnvelope (const SpectralTilt& stage, float envelope, float quietBelow) noexcept
+    {
+        return envelope <= 0.0001f || envelope < quietBelow ? 1.0f : gainForAudibleBand (stage, envelope);
     }
 
     void followBand (float& envelope, float band, float attackCoeff, float releaseCoeff) noexcept
