@@ -12,8 +12,9 @@ using namespace EngineTest;
 // fingerprint unchanged; a deliberate change of the sound regenerates the table (the failure
 // message prints it).
 //
-// The bits depend on the maths library and on the framework's resampler, so the table belongs
-// to one platform: Linux x86-64 with glibc and JUCE 7. Elsewhere the test is skipped.
+// The bits depend on the maths library, on the framework's resampler and on the compiler not
+// fusing multiplies and adds, so the table belongs to one platform: Linux x86-64 with glibc and
+// JUCE 7, built without FMA code generation. Elsewhere the test is skipped.
 namespace
 {
 constexpr double rate = 48000.0;
@@ -128,7 +129,7 @@ std::uint64_t renderFingerprint (const RenderCase& c)
 
 bool isReferencePlatform()
 {
-#if JUCE_LINUX && JUCE_INTEL && JUCE_64BIT && defined(__GLIBC__) && JUCE_MAJOR_VERSION == 7
+#if JUCE_LINUX && JUCE_INTEL && JUCE_64BIT && defined(__GLIBC__) && JUCE_MAJOR_VERSION == 7 && ! defined(__FMA__)
     return true;
 #else
     return false;
@@ -344,7 +345,7 @@ std::string presetTestName (const ::testing::TestParamInfo<size_t>& param)
 TEST_P (OutputFingerprint, MatchesTheRecordedRender)
 {
     if (! isReferencePlatform())
-        GTEST_SKIP() << "fingerprints are recorded for Linux x86-64, glibc and JUCE 7 only";
+        GTEST_SKIP() << "fingerprints are recorded for Linux x86-64, glibc and JUCE 7 without FMA only";
 
     const auto& preset = factoryPresets[GetParam()];
     juce::String table;
