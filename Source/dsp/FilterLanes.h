@@ -5,9 +5,10 @@
 #include <array>
 
 // Independent signals through second-order sections side by side, one signal per lane of a
-// vector register. Every lane does exactly the arithmetic of Biquad::process in the same order
-// (IEEE single precision per lane, no fused operations on the targets we build for), so a lane's
-// output is bit for bit that of the scalar section.
+// vector register. Every lane does exactly the arithmetic of Biquad::process in the same order,
+// in IEEE single precision, so a lane's output is bit for bit that of the scalar section as long
+// as the compiler fuses multiplies and adds in neither or alike in both (x86-64 without FMA code
+// generation fuses none; Clang fuses by expression, alike).
 namespace FilterLanes
 {
     using Four = float __attribute__ ((vector_size (16)));
