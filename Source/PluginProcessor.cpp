@@ -31,8 +31,24 @@ namespace
         return decibels > -100.0f ? decibelsToGain (decibels) : 0.0f;
     }
 
+    bool isSettled (const OnePoleSmoother& smoother)
+    {
+        return OnePole::isSettled (smoother.current, smoother.target, smoother.coeff);
+    }
+
+    // A settled smoother gives every sample the same gain: one power for the block.
     void applySmoothedGain (OnePoleSmoother& smoother, float* const* channels, int numChannels, int numSamples)
     {
+        if (isSettled (smoother))
+        {
+            const auto gain = gainAboveFloor (smoother.current);
+
+            for (int c = 0; c < numChannels; ++c)
+                juce::FloatVectorOperations::multiply (channels[c], gain, numSamples);
+
+            return;
+        }
+
         for (int i = 0; i < numSamples; ++i)
         {
             OnePole::step (smoother.current, smoother.target, smoother.coeff);
@@ -276,13 +292,11 @@ void NorvaneProcessor::runStages (float* left, float* right, int numChannels, in
     transientSoftener.process (left, right, numSamples);
     warmthCompressor.process (left, right, numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] = spectralTiltStage.processOneSample (left[i], true);
-
-        if (right != left)
-            right[i] = spectralTiltStage.processOneSample (right[i], false);
-    }
+    if (right != left)
+        spectralTiltStage.processStereo (left, right, numSamples);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = spectralTiltStage.processOneSample (left[i], true);
 
     cohesionEngine.process (left, right, numSamples);
 
@@ -313,20 +327,50 @@ void NorvaneProcessor::mixWithDelayedDry (float* const* channels, int numChannel
         const auto* dry = dryBuffer.getReadPointer (c);
         auto* ring = dryDelayBuffer.getWritePointer (c);
 
-        for (int i = 0; i < numSamples; ++i)
-            ring[(dryDelayWritePos + i) % length] = dry[i];
+        for (int i = 0, index = dryDelayWritePos; i < numSamples; ++i)
+        {
+            ring[index] = dry[i];
+
+            if (++index == length)
+                index = 0;
+        }
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto readStart = (length + dryDelayWritePos - dryDelaySamples) % length;
+
+    if (isSettled (mixSmoother))
     {
-        OnePole::step (mixSmoother.current, mixSmoother.target, mixSmoother.coeff);
         const auto wet = mixSmoother.current / 100.0f;
-        const auto readPos = (length + i + dryDelayWritePos - dryDelaySamples) % length;
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto delayed = dryDelayBuffer.getSample (c, readPos);
-            channels[c][i] = delayed * (1.0f - wet) + wet * channels[c][i];
+            const auto* ring = dryDelayBuffer.getReadPointer (c);
+            auto* samples = channels[c];
+
+            for (int i = 0, index = readStart; i < numSamples; ++i)
+            {
+                samples[i] = ring[index] * (1.0f - wet) + wet * samples[i];
+
+                if (++index == length)
+                    index = 0;
+            }
+        }
+    }
+    else
+    {
+        for (int i = 0, index = readStart; i < numSamples; ++i)
+        {
+            OnePole::step (mixSmoother.current, mixSmoother.target, mixSmoother.coeff);
+            const auto wet = mixSmoother.current / 100.0f;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto delayed = dryDelayBuffer.getSample (c, index);
+                channels[c][i] = delayed * (1.0f - wet) + wet * channels[c][i];
+            }
+
+            if (++index == length)
+                index = 0;
         }
     }
 
@@ -359,7 +403,8 @@ void NorvaneProcessor::applyAutoGain (float* const* channels, int numChannels, i
         autoGainOutputPowers[autoGainIndex] = outMean * outMean;
         autoGainInputSum += autoGainInputPowers[autoGainIndex];
         autoGainOutputSum += autoGainOutputPowers[autoGainIndex];
-        autoGainIndex = (autoGainIndex + 1) % autoGainWindowLength;
+        if (++autoGainIndex == autoGainWindowLength)
+            autoGainIndex = 0;
 
         const auto window = (double) autoGainWindowLength;
         const auto rmsIn = std::sqrt (juce::jmax (autoGainInputSum, 0.0) / window);
@@ -379,8 +424,8 @@ void NorvaneProcessor::applyDcBlocker (float* const* channels, int numChannels, 
     for (int c = 0; c < numChannels; ++c)
     {
         auto* samples = channels[c];
-        auto& lastIn = dcBlockerLastIn[(size_t) c];
-        auto& lastOut = dcBlockerLastOut[(size_t) c];
+        auto lastIn = dcBlockerLastIn[(size_t) c];
+        auto lastOut = dcBlockerLastOut[(size_t) c];
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -390,6 +435,9 @@ void NorvaneProcessor::applyDcBlocker (float* const* channels, int numChannels, 
             lastOut = y;
             samples[i] = y;
         }
+
+        dcBlockerLastIn[(size_t) c] = lastIn;
+        dcBlockerLastOut[(size_t) c] = lastOut;
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // Running state of one signal through one section.
 struct BiquadState
@@ -134,6 +136,14 @@ inline float decibelsToGain (float decibels) noexcept
     return std::pow (10.0f, decibels * 0.05f);
 }
 
+// An amplitude under this reads at least 0.01 dB below thresholdDb, far more than the rounding
+// of 20 * log10f can bridge: a gain computer that does nothing at or below its threshold may skip
+// the logarithm for such input and still give exactly the same result.
+inline float amplitudeSurelyBelow (float thresholdDb) noexcept
+{
+    return (float) std::pow (10.0, ((double) thresholdDb - 0.01) / 20.0);
+}
+
 namespace OnePole
 {
     // Time-constant form: k = exp(-1 / (t * r)); a step is y = k*y + (1-k)*x.
@@ -145,6 +155,23 @@ namespace OnePole
     inline void step (float& y, float x, float k) noexcept
     {
         y = k * y + (1.0f - k) * x;
+    }
+
+    inline bool haveSameBits (float a, float b) noexcept
+    {
+        std::uint32_t bitsA = 0, bitsB = 0;
+        std::memcpy (&bitsA, &a, sizeof a);
+        std::memcpy (&bitsB, &b, sizeof b);
+        return bitsA == bitsB;
+    }
+
+    // True when one more step toward x would leave y exactly where it is, bit for bit. With x and
+    // k held, every further step then does the same: y can serve as a constant.
+    inline bool isSettled (float y, float x, float k) noexcept
+    {
+        float next = y;
+        step (next, x, k);
+        return haveSameBits (next, y);
     }
 
     // Cutoff form: a = 1 - exp(-2*pi*f / r); a step is y += a * (x - y).

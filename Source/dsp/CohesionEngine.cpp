@@ -1,6 +1,7 @@
 #include "CohesionEngine.h"
 
 #include "Biquad.h"
+#include "FilterLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,56 +12,84 @@ namespace
     constexpr float powerFloor = 1.0e-12f;
     constexpr float maxLevelMatchGain = 8.0f;
 
+    using FilterLanes::Four;
+    using FilterLanes::Two;
+
+    // Both channels as lanes { left, right }.
     struct Bands
     {
-        float low, mid, high;
+        Two low, mid, high;
     };
 
     // Two cascaded one-poles at each split; the rest is taken by subtraction, so the three bands
     // always add back up to the input.
-    Bands splitBands (float x, float* lowStages, float* midStages, float lowCoeff, float midCoeff) noexcept
+    struct BandSplitter
     {
-        OnePole::cutoffStep (lowStages[0], x, lowCoeff);
-        OnePole::cutoffStep (lowStages[1], lowStages[0], lowCoeff);
-        const float low = lowStages[1];
-        const float rest = x - low;
+        Bands split (Two x) noexcept
+        {
+            lowStage1 += lowCoeff * (x - lowStage1);
+            lowStage2 += lowCoeff * (lowStage1 - lowStage2);
+            const Two rest = x - lowStage2;
 
-        OnePole::cutoffStep (midStages[0], rest, midCoeff);
-        OnePole::cutoffStep (midStages[1], midStages[0], midCoeff);
-        const float mid = midStages[1];
-        return { low, mid, rest - mid };
+            midStage1 += midCoeff * (rest - midStage1);
+            midStage2 += midCoeff * (midStage1 - midStage2);
+            return { lowStage2, midStage2, rest - midStage2 };
+        }
+
+        // The low band through a first-order high-pass, so sub-bass drives the low detector less.
+        Two lowDetectorInput (Two low) noexcept
+        {
+            sub += subCoeff * (low - sub);
+            return low - sub;
+        }
+
+        float lowCoeff, midCoeff, subCoeff;
+        Two lowStage1, lowStage2, midStage1, midStage2, sub;
+    };
+
+    float louder (Two lanes) noexcept
+    {
+        return std::max (std::abs (lanes[0]), std::abs (lanes[1]));
     }
 
-    // The low band through a first-order high-pass, so sub-bass drives the low detector less.
-    float lowDetectorInput (float low, float& subState, float subCoeff) noexcept
+    // The three band envelopes as lanes { low, mid, high }; the fourth lane idles at 0.
+    Four followEnvelopes (Four envelopes, Four detectorInputs, float attackCoeff, float releaseCoeff) noexcept
     {
-        OnePole::cutoffStep (subState, low, subCoeff);
-        return std::abs (low - subState);
-    }
-
-    void followEnvelope (float& envelope, float detectorInput, float attackCoeff, float releaseCoeff) noexcept
-    {
-        OnePole::step (envelope, detectorInput, detectorInput > envelope ? attackCoeff : releaseCoeff);
+        const Four attack { attackCoeff, attackCoeff, attackCoeff, attackCoeff };
+        const Four release { releaseCoeff, releaseCoeff, releaseCoeff, releaseCoeff };
+        const Four k = detectorInputs > envelopes ? attack : release;
+        return k * envelopes + (1.0f - k) * detectorInputs;
     }
 
     // Above the threshold the band is compressed by the ratio and lifted by a fixed step that
     // grows with the ratio, so a band just over the threshold is raised rather than cut.
-    float bandGain (const CohesionEngine& stage, float envelope) noexcept
+    // Everything that only changes with the block's controls is worked out once.
+    struct BandGainComputer
     {
-        if (envelope < silenceFloor)
-            return 1.0f;
+        explicit BandGainComputer (const CohesionEngine& stage) noexcept
+            : threshold (stage.thresholdDb),
+              ratio (stage.ratio),
+              strength (std::sqrt (stage.amount)),
+              step (1.2f * (stage.ratio - 1.0f)),
+              quietBelow (amplitudeSurelyBelow (stage.thresholdDb))
+        {
+        }
 
-        const float level = 20.0f * std::log10 (envelope);
-        const float threshold = stage.thresholdDb;
+        float gain (float envelope) const noexcept
+        {
+            if (envelope < silenceFloor || envelope < quietBelow)
+                return 1.0f;
 
-        if (level <= threshold)
-            return 1.0f;
+            const float level = 20.0f * std::log10 (envelope);
 
-        const float ratio = stage.ratio;
-        const float gainDb = std::sqrt (stage.amount)
-                             * ((threshold + (level - threshold) / ratio) - level + 1.2f * (ratio - 1.0f));
-        return decibelsToGain (gainDb);
-    }
+            if (level <= threshold)
+                return 1.0f;
+
+            return decibelsToGain (strength * ((threshold + (level - threshold) / ratio) - level + step));
+        }
+
+        float threshold, ratio, strength, step, quietBelow;
+    };
 
     float releaseSeconds (float cohesion) noexcept
     {
@@ -106,45 +135,62 @@ void updateControls (CohesionEngine& stage, float cohesionPercent) noexcept
     stage.releaseCoeff = OnePole::timeConstantCoeff (releaseSeconds (c), (float) stage.sampleRate);
 }
 
+// The recursions run on local copies of the state (the sample buffers could alias the fields),
+// the two channels and the three bands as lanes, each lane with the scalar arithmetic in order.
 void CohesionEngine::process (float* left, float* right, int numSamples) noexcept
 {
     const float p = powerSmoothing;
+    const float attack = attackCoeff, release = releaseCoeff, smoothing = gainSmoothing, link = bandLink;
+    const BandGainComputer computer (*this);
+
+    BandSplitter splitter { lowSplitCoeff, midSplitCoeff, subCoeff,
+                            Two { lowSplitState[0], lowSplitState[2] }, Two { lowSplitState[1], lowSplitState[3] },
+                            Two { midSplitState[0], midSplitState[2] }, Two { midSplitState[1], midSplitState[3] },
+                            Two { subState[0], subState[1] } };
+    Four envelopes { lowEnvelope, midEnvelope, highEnvelope, 0.0f };
+    Four gains { lowBandGain, midBandGain, highBandGain, 1.0f };
+    float inPower = inputPower, outPower = outputPower, levelMatch = autoGain;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float inL = left[i];
         const float inR = right[i];
 
-        OnePole::step (inputPower, (inL * inL + inR * inR) * 0.5f, p);
+        OnePole::step (inPower, (inL * inL + inR * inR) * 0.5f, p);
 
-        const auto bandsL = splitBands (inL, &lowSplitState[0], &midSplitState[0], lowSplitCoeff, midSplitCoeff);
-        const auto bandsR = splitBands (inR, &lowSplitState[2], &midSplitState[2], lowSplitCoeff, midSplitCoeff);
-
-        const float detectLowL = lowDetectorInput (bandsL.low, subState[0], subCoeff);
-        const float detectLowR = lowDetectorInput (bandsR.low, subState[1], subCoeff);
-        followEnvelope (lowEnvelope, std::max (detectLowL, detectLowR), attackCoeff, releaseCoeff);
-        followEnvelope (midEnvelope, std::max (std::abs (bandsL.mid), std::abs (bandsR.mid)), attackCoeff, releaseCoeff);
-        followEnvelope (highEnvelope, std::max (std::abs (bandsL.high), std::abs (bandsR.high)), attackCoeff, releaseCoeff);
+        const auto bands = splitter.split (Two { inL, inR });
+        const float lowDetector = louder (splitter.lowDetectorInput (bands.low));
+        envelopes = followEnvelopes (envelopes, Four { lowDetector, louder (bands.mid), louder (bands.high), 0.0f }, attack, release);
 
         // The low detector reads about 6 dB low, so the lows are compressed less.
-        const float mean = (lowEnvelope + midEnvelope + highEnvelope) / 3.0f;
-        const float link = bandLink;
-        const float linkedLow = (lowEnvelope * (1.0f - link) + mean * link) * 0.5f;
-        const float linkedMid = midEnvelope * (1.0f - link) + mean * link;
-        const float linkedHigh = highEnvelope * (1.0f - link) + mean * link;
+        const float mean = (envelopes[0] + envelopes[1] + envelopes[2]) / 3.0f;
+        Four linked = envelopes * (1.0f - link) + mean * link;
+        linked[0] *= 0.5f;
 
-        OnePole::cutoffStep (lowBandGain, bandGain (*this, linkedLow), gainSmoothing);
-        OnePole::cutoffStep (midBandGain, bandGain (*this, linkedMid), gainSmoothing);
-        OnePole::cutoffStep (highBandGain, bandGain (*this, linkedHigh), gainSmoothing);
+        const Four targets { computer.gain (linked[0]), computer.gain (linked[1]), computer.gain (linked[2]), 1.0f };
+        gains += smoothing * (targets - gains);
 
-        const float outL = bandsL.low * lowBandGain + bandsL.mid * midBandGain + bandsL.high * highBandGain;
-        const float outR = bandsR.low * lowBandGain + bandsR.mid * midBandGain + bandsR.high * highBandGain;
+        const Two out = bands.low * gains[0] + bands.mid * gains[1] + bands.high * gains[2];
+        const float outL = out[0], outR = out[1];
 
-        OnePole::step (outputPower, (outL * outL + outR * outR) * 0.5f, p);
-        const float levelRatio = std::sqrt (std::max (inputPower, powerFloor)) / std::sqrt (std::max (outputPower, powerFloor));
-        OnePole::step (autoGain, std::min (levelRatio, maxLevelMatchGain), p);
+        OnePole::step (outPower, (outL * outL + outR * outR) * 0.5f, p);
+        const float levelRatio = std::sqrt (std::max (inPower, powerFloor)) / std::sqrt (std::max (outPower, powerFloor));
+        OnePole::step (levelMatch, std::min (levelRatio, maxLevelMatchGain), p);
 
-        left[i] = outL * autoGain;
-        right[i] = outR * autoGain;
+        left[i] = outL * levelMatch;
+        right[i] = outR * levelMatch;
     }
+
+    lowSplitState = { splitter.lowStage1[0], splitter.lowStage2[0], splitter.lowStage1[1], splitter.lowStage2[1] };
+    midSplitState = { splitter.midStage1[0], splitter.midStage2[0], splitter.midStage1[1], splitter.midStage2[1] };
+    subState = { splitter.sub[0], splitter.sub[1] };
+    lowEnvelope = envelopes[0];
+    midEnvelope = envelopes[1];
+    highEnvelope = envelopes[2];
+    lowBandGain = gains[0];
+    midBandGain = gains[1];
+    highBandGain = gains[2];
+    inputPower = inPower;
+    outputPower = outPower;
+    autoGain = levelMatch;
 }

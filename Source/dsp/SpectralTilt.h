@@ -45,6 +45,10 @@ struct SpectralTilt
 
     // isLeft selects the left (true) or right (false) channel's filter states and band envelope.
     float processOneSample (float x, bool isLeft) noexcept;
+
+    // Both channels of a stereo block in place, bit for bit what alternating processOneSample
+    // calls (left, then right, frame by frame) give, with the channels as parallel lanes.
+    void processStereo (float* left, float* right, int numSamples) noexcept;
 };
 
 // Designs the filters and envelope coefficients for the module rate and clears all channel state.

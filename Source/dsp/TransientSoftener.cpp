@@ -1,5 +1,7 @@
 #include "TransientSoftener.h"
 
+#include "FilterLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,35 +18,53 @@ void updateGainCoefficients (TransientSoftener& stage) noexcept
     stage.gainReleaseCoeff = OnePole::timeConstantCoeff ((10.0f + 70.0f * stage.attackSmoothing) * 0.001f, rate);
 }
 
-void followPeak (float& envelope, float x, float attackCoeff, float releaseCoeff) noexcept
+// What the softness alone decides: the transient depths and the tone filter.
+struct Shaping
 {
-    OnePole::step (envelope, x, x > envelope ? attackCoeff : releaseCoeff);
-}
+    float cutDb = 0.0f, boostDb = 0.0f, toneGainDb = 0.0f;
+    Biquad tone;
+};
 
-void updateDepths (TransientSoftener& stage) noexcept
+Shaping shapingFor (float softness, float toneCos, float toneAlpha) noexcept
 {
-    if (stage.softness >= 0.0f)
+    Shaping shaping;
+
+    if (softness >= 0.0f)
     {
-        stage.cutDb = 30.0f * stage.softness;
-        stage.boostDb = 0.0f;
-        stage.toneGainDb = -5.0f * stage.softness;
+        shaping.cutDb = 30.0f * softness;
+        shaping.boostDb = 0.0f;
+        shaping.toneGainDb = -5.0f * softness;
     }
     else
     {
-        stage.cutDb = 0.0f;
-        stage.boostDb = 12.0f * std::abs (stage.softness);
-        stage.toneGainDb = 3.0f * std::abs (stage.softness);
+        shaping.cutDb = 0.0f;
+        shaping.boostDb = 12.0f * std::abs (softness);
+        shaping.toneGainDb = 3.0f * std::abs (softness);
     }
+
+    shaping.tone = BiquadDesign::peakingFromAlpha (toneCos, toneAlpha, shaping.toneGainDb);
+    return shaping;
 }
 
-float targetGain (const TransientSoftener& stage, float transient) noexcept
+float targetGain (float softness, const Shaping& shaping, float transient) noexcept
 {
-    if (transient <= 0.001f || std::abs (stage.softness) <= 0.001f)
+    if (transient <= 0.001f || std::abs (softness) <= 0.001f)
         return 1.0f;
 
     const float share = std::min (transient / 0.05f, 1.0f);
-    return stage.softness >= 0.0f ? decibelsToGain (-stage.cutDb * share)
-                                  : decibelsToGain (stage.boostDb * share);
+    return softness >= 0.0f ? decibelsToGain (-shaping.cutDb * share)
+                            : decibelsToGain (shaping.boostDb * share);
+}
+
+using FilterLanes::Four;
+using FilterLanes::Two;
+
+// The four peak envelopes as lanes { fast left, slow left, fast right, slow right }, each
+// rising with its attack and falling with its release coefficient.
+Four followPeaks (Four envelopes, Four x, Four attack, Four release) noexcept
+{
+    const Four k = x > envelopes ? attack : release;
+    return k * envelopes + (1.0f - k) * x;
 }
 }
 
@@ -86,51 +106,81 @@ void updateControls (TransientSoftener& stage, float transientSoftnessPercent, f
     updateGainCoefficients (stage);
 }
 
+// The recursions run on local copies of the state (the sample buffers could alias the fields),
+// the four peak envelopes and the two channels of the tone filter as lanes. The depths and the
+// tone filter are a function of the softness alone, so they are worked out again only when the
+// gliding softness actually moves: once it has settled, never.
 void TransientSoftener::process (float* left, float* right, int numSamples) noexcept
 {
     if (numSamples < 1)
         return;
 
-    // The tone filter is redesigned every sample as the softness glides; its angle is fixed.
     const auto angle = BiquadDesign::angleOf (toneFrequency, sampleRate);
     const float alpha = angle.s / (2.0f * toneQ);
+
+    float* const lineL = delayLine[0].data();
+    float* const lineR = delayLine[1].data();
+    const int length = delayLength;
+    int index = writeIndex;
+
+    const float glide = softnessSmoothing, glideTarget = softnessTarget;
+    const Four attacks { fastAttackCoeff, slowAttackCoeff, fastAttackCoeff, slowAttackCoeff };
+    const Four releases { fastReleaseCoeff, slowReleaseCoeff, fastReleaseCoeff, slowReleaseCoeff };
+    const float gainAttack = gainAttackCoeff, gainRelease = gainReleaseCoeff;
+    Four envelopes { fastEnvelope[0], slowEnvelope[0], fastEnvelope[1], slowEnvelope[1] };
+    const std::array<BiquadState*, 2> toneStatePointers { &toneFilterStates[0], &toneFilterStates[1] };
+    auto toneState = FilterLanes::gather<Two> (toneStatePointers);
+    float gain = smoothedGain;
+    float soft = softness;
+    Shaping shaping;
+    FilterLanes::Sections<Two> tone {};
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float inL = left[i];
         const float inR = right[i];
 
-        softness += softnessSmoothing * (softnessTarget - softness);
-        updateDepths (*this);
-        toneFilter = BiquadDesign::peakingFromAlpha (angle.c, alpha, toneGainDb);
+        const float previous = soft;
+        soft += glide * (glideTarget - soft);
 
-        const auto index = (size_t) writeIndex;
-        const float delayedL = delayLine[0][index];
-        const float delayedR = delayLine[1][index];
-        delayLine[0][index] = inL;
-        delayLine[1][index] = inR;
-
-        followPeak (fastEnvelope[0], std::abs (inL), fastAttackCoeff, fastReleaseCoeff);
-        followPeak (slowEnvelope[0], std::abs (inL), slowAttackCoeff, slowReleaseCoeff);
-        followPeak (fastEnvelope[1], std::abs (inR), fastAttackCoeff, fastReleaseCoeff);
-        followPeak (slowEnvelope[1], std::abs (inR), slowAttackCoeff, slowReleaseCoeff);
-
-        const float transient = std::max (std::max (fastEnvelope[0] - slowEnvelope[0], 0.0f),
-                                          std::max (fastEnvelope[1] - slowEnvelope[1], 0.0f));
-        const float target = targetGain (*this, transient);
-        OnePole::step (smoothedGain, target, target < smoothedGain ? gainAttackCoeff : gainReleaseCoeff);
-
-        float outL = delayedL * smoothedGain;
-        float outR = delayedR * smoothedGain;
-
-        if (std::abs (toneGainDb) >= 0.01f)
+        if (i == 0 || ! OnePole::haveSameBits (soft, previous))
         {
-            outL = toneFilter.process (outL, toneFilterStates[0]);
-            outR = toneFilter.process (outR, toneFilterStates[1]);
+            shaping = shapingFor (soft, angle.c, alpha);
+            tone = FilterLanes::gather<Two> (std::array<const Biquad*, 2> { &shaping.tone, &shaping.tone });
         }
 
-        left[i] = outL;
-        right[i] = outR;
-        writeIndex = (writeIndex + 1) % delayLength;
+        const float delayedL = lineL[index];
+        const float delayedR = lineR[index];
+        lineL[index] = inL;
+        lineR[index] = inR;
+
+        const float magnitudeL = std::abs (inL), magnitudeR = std::abs (inR);
+        envelopes = followPeaks (envelopes, Four { magnitudeL, magnitudeL, magnitudeR, magnitudeR }, attacks, releases);
+
+        const float transient = std::max (std::max (envelopes[0] - envelopes[1], 0.0f), std::max (envelopes[2] - envelopes[3], 0.0f));
+        const float target = targetGain (soft, shaping, transient);
+        OnePole::step (gain, target, target < gain ? gainAttack : gainRelease);
+
+        Two out = Two { delayedL, delayedR } * gain;
+
+        if (std::abs (shaping.toneGainDb) >= 0.01f)
+            out = FilterLanes::process (tone, out, toneState);
+
+        left[i] = out[0];
+        right[i] = out[1];
+
+        if (++index == length)
+            index = 0;
     }
+
+    writeIndex = index;
+    softness = soft;
+    cutDb = shaping.cutDb;
+    boostDb = shaping.boostDb;
+    toneGainDb = shaping.toneGainDb;
+    toneFilter = shaping.tone;
+    fastEnvelope = { envelopes[0], envelopes[2] };
+    slowEnvelope = { envelopes[1], envelopes[3] };
+    FilterLanes::scatter (toneState, toneStatePointers);
+    smoothedGain = gain;
 }

@@ -1,5 +1,7 @@
 #include "WarmthCompressor.h"
 
+#include "FilterLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -58,19 +60,54 @@ float compressionDb (float overDb, float kneeDb, float weightedSlope) noexcept
     return weightedSlope * intoKnee * intoKnee / (2.0f * kneeDb);
 }
 
-// Both voicings on one channel's compressed sample, crossfaded by character.
-float voiced (WarmthCompressor& stage, float x, size_t channel, float voicingBShare) noexcept
+float gainForMeanSquare (float meanSquare, float thresholdDb, float kneeDb, float weightedSlope) noexcept
 {
-    const float bodyA = stage.bodyBoostA.process (x, stage.bodyBoostAStates[channel]);
-    const float dipA = stage.lowMidDip.process (bodyA, stage.lowMidDipStates[channel]);
-    const float a = stage.topShelfA.process (dipA, stage.topShelfAStates[channel]);
-
-    const float bodyB = stage.bodyBoostB.process (x, stage.bodyBoostBStates[channel]);
-    const float dipB = stage.lowMidDip.process (bodyB, stage.lowMidDipStates[2 + channel]);
-    const float b = stage.topShelfB.process (dipB, stage.topShelfBStates[channel]);
-
-    return a * (1.0f - voicingBShare) + b * voicingBShare;
+    const float levelDb = 20.0f * std::log10 (std::max (std::sqrt (std::max (meanSquare, 1.0e-12f)), 1.0e-12f));
+    return decibelsToGain (compressionDb (levelDb - thresholdDb, kneeDb, weightedSlope));
 }
+
+// The four voicing chains of a sample frame as lanes: voicing A left, A right, B left, B right,
+// the order of lowMidDip's state pairs. The states live in the lanes for the whole call and go
+// back to the stage through save().
+class VoicingLanes
+{
+public:
+    explicit VoicingLanes (WarmthCompressor& stage) noexcept
+        : bodyStates { &stage.bodyBoostAStates[0], &stage.bodyBoostAStates[1], &stage.bodyBoostBStates[0], &stage.bodyBoostBStates[1] },
+          dipStates { &stage.lowMidDipStates[0], &stage.lowMidDipStates[1], &stage.lowMidDipStates[2], &stage.lowMidDipStates[3] },
+          topStates { &stage.topShelfAStates[0], &stage.topShelfAStates[1], &stage.topShelfBStates[0], &stage.topShelfBStates[1] },
+          body (FilterLanes::gather<Four> (Sections { &stage.bodyBoostA, &stage.bodyBoostA, &stage.bodyBoostB, &stage.bodyBoostB })),
+          dip (FilterLanes::gather<Four> (Sections { &stage.lowMidDip, &stage.lowMidDip, &stage.lowMidDip, &stage.lowMidDip })),
+          top (FilterLanes::gather<Four> (Sections { &stage.topShelfA, &stage.topShelfA, &stage.topShelfB, &stage.topShelfB })),
+          bodyState (FilterLanes::gather<Four> (bodyStates)),
+          dipState (FilterLanes::gather<Four> (dipStates)),
+          topState (FilterLanes::gather<Four> (topStates))
+    {
+    }
+
+    void save() const noexcept
+    {
+        FilterLanes::scatter (bodyState, bodyStates);
+        FilterLanes::scatter (dipState, dipStates);
+        FilterLanes::scatter (topState, topStates);
+    }
+
+    // Both voicings of both channels' compressed samples: { aL, aR, bL, bR }.
+    FilterLanes::Four process (float left, float right) noexcept
+    {
+        const FilterLanes::Four x { left, right, left, right };
+        return FilterLanes::process (top, FilterLanes::process (dip, FilterLanes::process (body, x, bodyState), dipState), topState);
+    }
+
+private:
+    using Four = FilterLanes::Four;
+    using Sections = std::array<const Biquad*, 4>;
+    using StatePointers = std::array<BiquadState*, 4>;
+
+    StatePointers bodyStates, dipStates, topStates;
+    FilterLanes::Sections<Four> body, dip, top;
+    FilterLanes::States<Four> bodyState, dipState, topState;
+};
 
 // Negative half-waves are driven less than positive ones, which adds even harmonics.
 float saturated (float y, float driveFactor) noexcept
@@ -78,11 +115,11 @@ float saturated (float y, float driveFactor) noexcept
     return std::tanh (y * driveFactor * (y < 0.0f ? 0.85f : 1.15f));
 }
 
-float withoutDc (WarmthCompressor& stage, float s, size_t channel) noexcept
+float withoutDc (float s, float& lastIn, float& lastOut, float coeff) noexcept
 {
-    const float out = s - stage.dcLastIn[channel] + stage.dcCoeff * stage.dcLastOut[channel];
-    stage.dcLastIn[channel] = s;
-    stage.dcLastOut[channel] = out;
+    const float out = s - lastIn + coeff * lastOut;
+    lastIn = s;
+    lastOut = out;
     return out;
 }
 }
@@ -118,6 +155,12 @@ void updateControls (WarmthCompressor& stage, float warmthPercent, float charact
     applyCharacter (stage);
 }
 
+// The recursions run on local copies of the state (the sample buffers could alias the fields),
+// and the four voicing chains run as lanes. Below the knee the gain computer gives exactly unity,
+// and a mean square surely below the knee (by 0.01 dB, beyond the rounding of log10f) skips the
+// logarithm. The work goes in short runs of two passes: compression, voicings and drive first,
+// then saturation, DC blocker and mix, so the calls to tanhf do not force the lanes out of their
+// registers on every sample. No value crosses from the second pass back into the first.
 void WarmthCompressor::process (float* left, float* right, int numSamples) noexcept
 {
     if (amount < 0.001f || numSamples < 1)
@@ -130,30 +173,63 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
     const float makeup = decibelsToGain (0.6f * amount);
     const float voicingBShare = (character + 1.0f) * 0.5f;
     const float wetShare = std::sqrt (amount);
+    const float quietAmplitude = amplitudeSurelyBelow (thresholdDb - 0.5f * kneeDb);
+    const float quietMeanSquare = quietAmplitude * quietAmplitude;
+    const float d = detectorCoeff, threshold = thresholdDb, knee = kneeDb;
+    const float attack = attackCoeff, release = releaseCoeff, dc = dcCoeff, targetDrive = driveTarget;
 
-    for (int i = 0; i < numSamples; ++i)
+    float squareLevel = meanSquare, gain = smoothedGain, driveNow = drive;
+    auto dcIn = dcLastIn;
+    auto dcOut = dcLastOut;
+    VoicingLanes voicings (*this);
+
+    constexpr int runLength = 64;
+    std::array<float, runLength> voicedL, voicedR, driveFactors;
+
+    for (int start = 0; start < numSamples; start += runLength)
     {
-        const float inL = left[i];
-        const float inR = right[i];
+        const int length = std::min (runLength, numSamples - start);
+        float* const runLeft = left + start;
+        float* const runRight = right + start;
 
-        const float mid = (inL + inR) * 0.5f;
-        meanSquare = detectorCoeff * meanSquare + (1.0f - detectorCoeff) * mid * mid;
-        const float levelDb = 20.0f * std::log10 (std::max (std::sqrt (std::max (meanSquare, 1.0e-12f)), 1.0e-12f));
+        for (int i = 0; i < length; ++i)
+        {
+            const float inL = runLeft[i];
+            const float inR = runRight[i];
 
-        const float targetGain = decibelsToGain (compressionDb (levelDb - thresholdDb, kneeDb, weightedSlope));
-        const float k = targetGain < smoothedGain ? attackCoeff : releaseCoeff;
-        smoothedGain = k * smoothedGain + (1.0f - k) * targetGain;
+            const float mid = (inL + inR) * 0.5f;
+            squareLevel = d * squareLevel + (1.0f - d) * mid * mid;
 
-        const float yL = voiced (*this, inL * smoothedGain * makeup, 0, voicingBShare);
-        const float yR = voiced (*this, inR * smoothedGain * makeup, 1, voicingBShare);
+            const float targetGain = squareLevel < quietMeanSquare ? 1.0f : gainForMeanSquare (squareLevel, threshold, knee, weightedSlope);
+            const float k = targetGain < gain ? attack : release;
+            gain = k * gain + (1.0f - k) * targetGain;
 
-        drive += (driveTarget - drive) * 0.001f;
-        const float driveFactor = 1.2f + 2.5f * drive;
+            const auto voiced = voicings.process (inL * gain * makeup, inR * gain * makeup);
+            voicedL[(size_t) i] = voiced[0] * (1.0f - voicingBShare) + voiced[2] * voicingBShare;
+            voicedR[(size_t) i] = voiced[1] * (1.0f - voicingBShare) + voiced[3] * voicingBShare;
 
-        const float outL = withoutDc (*this, saturated (yL, driveFactor), 0);
-        const float outR = withoutDc (*this, saturated (yR, driveFactor), 1);
+            driveNow += (targetDrive - driveNow) * 0.001f;
+            driveFactors[(size_t) i] = 1.2f + 2.5f * driveNow;
+        }
 
-        left[i] = inL * (1.0f - wetShare) + wetShare * outL;
-        right[i] = inR * (1.0f - wetShare) + wetShare * outR;
+        for (int i = 0; i < length; ++i)
+        {
+            const float inL = runLeft[i];
+            const float inR = runRight[i];
+            const float driveFactor = driveFactors[(size_t) i];
+
+            const float outL = withoutDc (saturated (voicedL[(size_t) i], driveFactor), dcIn[0], dcOut[0], dc);
+            const float outR = withoutDc (saturated (voicedR[(size_t) i], driveFactor), dcIn[1], dcOut[1], dc);
+
+            runLeft[i] = inL * (1.0f - wetShare) + wetShare * outL;
+            runRight[i] = inR * (1.0f - wetShare) + wetShare * outR;
+        }
     }
+
+    voicings.save();
+    meanSquare = squareLevel;
+    smoothedGain = gain;
+    drive = driveNow;
+    dcLastIn = dcIn;
+    dcLastOut = dcOut;
 }

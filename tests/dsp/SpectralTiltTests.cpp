@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -315,6 +316,43 @@ TEST (SpectralTiltChannels, LeftAndRightKeepSeparateState)
         ASSERT_EQ (leftWithSilentRight.processOneSample (0.0f, false), 0.0f);
     }
     EXPECT_EQ (leftWithSilentRight.bandEnvelope[1], 0.0f);
+}
+
+// The stereo block runs both channels as parallel lanes; it must give exactly the bits of the
+// per-sample calls the reference description uses, on both sides of every crossfade and with
+// the band-driven gain working.
+TEST (SpectralTiltChannels, StereoBlockGivesTheBitsOfAlternatingSampleCalls)
+{
+    const double rate = 48000.0;
+    const auto left = noise (9600, 0.9f, 5);
+    std::vector<float> right (left.size());
+    for (size_t i = 0; i < right.size(); ++i)
+        right[i] = sineSample (0.8, 3000.0, rate, (int) i) * (i < right.size() / 2 ? 1.0f : 0.01f);
+
+    const std::pair<float, float> settings[] { { 60.0f, 9.6f }, { -45.0f, -7.0f }, { 0.0f, 0.3f }, { -100.0f, 0.6f },
+                                               { 30.0f, -0.4f }, { 100.0f, -9.6f } };
+
+    for (const auto& [tiltPercent, presence] : settings)
+    {
+        auto perSample = preparedTilt (rate, tiltPercent, presence);
+        auto stereo = preparedTilt (rate, tiltPercent, presence);
+        auto expectedLeft = left, expectedRight = right, actualLeft = left, actualRight = right;
+
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            expectedLeft[i] = perSample.processOneSample (expectedLeft[i], true);
+            expectedRight[i] = perSample.processOneSample (expectedRight[i], false);
+        }
+
+        for (size_t start = 0; start < left.size(); start += 100)
+            stereo.processStereo (actualLeft.data() + start, actualRight.data() + start, (int) std::min<size_t> (100, left.size() - start));
+
+        SCOPED_TRACE (testing::Message() << "tilt " << tiltPercent << " %, presence " << presence << " dB");
+        ASSERT_EQ (std::memcmp (actualLeft.data(), expectedLeft.data(), left.size() * sizeof (float)), 0);
+        ASSERT_EQ (std::memcmp (actualRight.data(), expectedRight.data(), right.size() * sizeof (float)), 0);
+        EXPECT_EQ (stereo.bandEnvelope, perSample.bandEnvelope);
+        EXPECT_EQ (stereo.airShelfState[1].z1, perSample.airShelfState[1].z1);
+    }
 }
 
 TEST (SpectralTiltLowRates, StaysFiniteWhereFiltersWouldSitAtOrAboveNyquist)

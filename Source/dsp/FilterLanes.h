@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Biquad.h"
+
+#include <array>
+
+// Independent signals through second-order sections side by side, one signal per lane of a
+// vector register. Every lane does exactly the arithmetic of Biquad::process in the same order,
+// in IEEE single precision, so a lane's output is bit for bit that of the scalar section as long
+// as the compiler fuses multiplies and adds in neither or alike in both (x86-64 without FMA code
+// generation fuses none; Clang fuses by expression, alike).
+namespace FilterLanes
+{
+    using Four = float __attribute__ ((vector_size (16)));
+    using Two = float __attribute__ ((vector_size (8)));
+
+    template <typename Lanes>
+    struct Sections
+    {
+        Lanes b0, b1, b2, a1, a2;
+    };
+
+    template <typename Lanes>
+    struct States
+    {
+        Lanes z1, z2;
+    };
+
+    template <typename Lanes>
+    inline Lanes process (const Sections<Lanes>& f, Lanes x, States<Lanes>& s) noexcept
+    {
+        const Lanes y = f.b0 * x + s.z1;
+        s.z1 = f.b1 * x - f.a1 * y + s.z2;
+        s.z2 = f.b2 * x - f.a2 * y;
+        return y;
+    }
+
+    // Lane k runs sections[k].
+    template <typename Lanes, size_t N>
+    inline Sections<Lanes> gather (const std::array<const Biquad*, N>& sections) noexcept
+    {
+        Sections<Lanes> lanes {};
+        for (size_t k = 0; k < N; ++k)
+        {
+            lanes.b0[k] = sections[k]->b0;
+            lanes.b1[k] = sections[k]->b1;
+            lanes.b2[k] = sections[k]->b2;
+            lanes.a1[k] = sections[k]->a1;
+            lanes.a2[k] = sections[k]->a2;
+        }
+        return lanes;
+    }
+
+    // Lane k carries states[k].
+    template <typename Lanes, size_t N>
+    inline States<Lanes> gather (const std::array<BiquadState*, N>& states) noexcept
+    {
+        States<Lanes> lanes {};
+        for (size_t k = 0; k < N; ++k)
+        {
+            lanes.z1[k] = states[k]->z1;
+            lanes.z2[k] = states[k]->z2;
+        }
+        return lanes;
+    }
+
+    template <typename Lanes, size_t N>
+    inline void scatter (const States<Lanes>& lanes, const std::array<BiquadState*, N>& states) noexcept
+    {
+        for (size_t k = 0; k < N; ++k)
+        {
+            states[k]->z1 = lanes.z1[k];
+            states[k]->z2 = lanes.z2[k];
+        }
+    }
+}
