@@ -11,6 +11,7 @@ namespace
 const char* const usage =
     "usage: norvane-render IN OUT [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "                      [--block-size N] [--sample-format 16|24|32f] [--keep-latency] [--quiet]\n"
+    "                      [--save-state FILE]\n"
     "       norvane-render --list-presets\n"
     "       norvane-render --list-parameters\n";
 
@@ -21,6 +22,7 @@ struct Options
     juce::StringPairArray settings;
     juce::StringArray settingOrder;
     juce::String gainMatch;
+    juce::File stateFile;
     int blockSize = 512;
     int bitsPerSample = 32;
     bool keepLatency = false;
@@ -68,13 +70,15 @@ juce::Result parseOption (const juce::String& option, const juce::String& value,
 
         options.bitsPerSample = value.getIntValue();
     }
+    else if (option == "--save-state")
+        options.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
 
     return juce::Result::ok();
 }
 
 juce::Result parseArguments (const juce::StringArray& args, Options& options)
 {
-    const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--block-size", "--sample-format" };
+    const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--block-size", "--sample-format", "--save-state" };
     juce::StringArray files;
 
     for (int i = 0; i < args.size(); ++i)
@@ -346,6 +350,18 @@ juce::Result configure (NorvaneProcessor& processor, const Options& options)
     return juce::Result::ok();
 }
 
+// The state block a host would store for these settings, as the processor writes it.
+juce::Result saveState (NorvaneProcessor& processor, const juce::File& file)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    if (! file.replaceWithData (state.getData(), state.getSize()))
+        return fail ("cannot write the state to " + file.getFullPathName());
+
+    return juce::Result::ok();
+}
+
 juce::Result render (const Options& options)
 {
     if (options.input.getLinkedTarget() == options.output.getLinkedTarget())
@@ -357,6 +373,10 @@ juce::Result render (const Options& options)
     NorvaneProcessor processor;
     if (auto result = configure (processor, options); result.failed())
         return result;
+
+    if (options.stateFile != juce::File())
+        if (auto result = saveState (processor, options.stateFile); result.failed())
+            return result;
 
     juce::AudioBuffer<float> input;
     double sampleRate = 0.0;
