@@ -4,6 +4,7 @@
 #include "PresetManager.h"
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -11,7 +12,7 @@ namespace
 const char* const usage =
     "usage: norvane-render IN OUT [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "                      [--block-size N] [--sample-format 16|24|32f] [--keep-latency] [--quiet]\n"
-    "                      [--save-state FILE]\n"
+    "                      [--save-state FILE] [--restore-after-prepare]\n"
     "       norvane-render --list-presets\n"
     "       norvane-render --list-parameters\n";
 
@@ -26,6 +27,7 @@ struct Options
     int blockSize = 512;
     int bitsPerSample = 32;
     bool keepLatency = false;
+    bool restoreAfterPrepare = false;
     bool quiet = false;
 };
 
@@ -95,6 +97,8 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         }
         else if (arg == "--keep-latency")
             options.keepLatency = true;
+        else if (arg == "--restore-after-prepare")
+            options.restoreAfterPrepare = options.keepLatency = true;
         else if (arg == "--quiet")
             options.quiet = true;
         else if (arg.startsWith ("--"))
@@ -351,11 +355,15 @@ juce::Result configure (NorvaneProcessor& processor, const Options& options)
 }
 
 // The state block a host would store for these settings, as the processor writes it.
-juce::Result saveState (NorvaneProcessor& processor, const juce::File& file)
+juce::MemoryBlock stateOf (NorvaneProcessor& processor)
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
+    return state;
+}
 
+juce::Result saveState (const juce::MemoryBlock& state, const juce::File& file)
+{
     if (! file.replaceWithData (state.getData(), state.getSize()))
         return fail ("cannot write the state to " + file.getFullPathName());
 
@@ -370,13 +378,22 @@ juce::Result render (const Options& options)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    NorvaneProcessor processor;
-    if (auto result = configure (processor, options); result.failed())
+    NorvaneProcessor configured;
+    if (auto result = configure (configured, options); result.failed())
         return result;
 
+    const auto state = stateOf (configured);
     if (options.stateFile != juce::File())
-        if (auto result = saveState (processor, options.stateFile); result.failed())
+        if (auto result = saveState (state, options.stateFile); result.failed())
             return result;
+
+    // An LV2 host reopening a session prepares the plug-in with its defaults when it creates
+    // it and restores the session's state afterwards: the settings then arrive as that state.
+    std::optional<NorvaneProcessor> restored;
+    if (options.restoreAfterPrepare)
+        restored.emplace();
+
+    auto& processor = restored ? *restored : configured;
 
     juce::AudioBuffer<float> input;
     double sampleRate = 0.0;
@@ -387,6 +404,9 @@ juce::Result render (const Options& options)
     settings.sampleRate = sampleRate;
     settings.blockSize = options.blockSize;
     settings.alignToInput = ! options.keepLatency;
+
+    if (options.restoreAfterPrepare)
+        settings.afterPrepare = [&] { restored->setStateInformation (state.getData(), (int) state.getSize()); };
 
     const auto output = renderOffline (processor, input, settings, progressBar (! options.quiet));
     if (auto result = writeAudio (options.output, output, sampleRate, options.bitsPerSample, formats); result.failed())
