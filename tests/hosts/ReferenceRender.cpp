@@ -53,8 +53,8 @@ ReferenceRender renderReference (const juce::AudioBuffer<float>& input, double s
     if (settings.gainMatch)
         command.addArray ({ "--gain-match", "on" });
 
-    if (settings.restoreAfterPrepare)
-        command.add ("--restore-after-prepare");
+    if (settings.settingsAfterPrepare)
+        command.add ("--settings-after-prepare");
 
     juce::ChildProcess renderer;
     if (! renderer.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -78,7 +78,7 @@ ReferenceRender renderReference (const juce::AudioBuffer<float>& input, double s
 
 ReferenceSettings asRestoredBy (PluginKind kind, ReferenceSettings settings)
 {
-    settings.restoreAfterPrepare = kind == PluginKind::lv2;
+    settings.settingsAfterPrepare = kind == PluginKind::lv2;
     return settings;
 }
 

@@ -11,8 +11,8 @@ struct ReferenceSettings
     bool gainMatch = false;
     int blockSize = 512;
 
-    // The settings reach the prepared processor as a restored state block (see asRestoredBy).
-    bool restoreAfterPrepare = false;
+    // The settings reach the processor after its preparation (see asRestoredBy).
+    bool settingsAfterPrepare = false;
 };
 
 struct ReferenceRender

@@ -135,29 +135,29 @@ TEST_F (RendererTest, SavesTheStateBlockOfTheRenderedSettings)
     EXPECT_FLOAT_EQ (restored.oversamplingParam->load(), 2.0f);
 }
 
-TEST_F (RendererTest, RestoresTheSettingsAfterPreparationWhenAsked)
+TEST_F (RendererTest, AppliesTheSettingsAfterPreparationWhenAsked)
 {
     const auto input = testSignal (2, 6000, 48000.0);
     const auto in = writeWav ("in.wav", input, 48000.0);
-    const auto stateFile = folder.getChildFile ("state.bin");
 
     ASSERT_EQ (runRenderer ({ in.getFullPathName(), path ("out.wav"), "--preset", "Tape Console", "--set", "outputGain=-4",
-                              "--save-state", stateFile.getFullPathName(), "--restore-after-prepare", "--quiet" })
+                              "--gain-match", "on", "--settings-after-prepare", "--quiet" })
                    .exitCode,
                0);
-
-    juce::MemoryBlock state;
-    ASSERT_TRUE (stateFile.loadFileAsData (state));
 
     NorvaneProcessor processor;
     OfflineRenderSettings settings;
     settings.sampleRate = 48000.0;
     settings.alignToInput = false;
-    settings.afterPrepare = [&] { processor.setStateInformation (state.getData(), (int) state.getSize()); };
+    settings.afterPrepare = [&]
+    {
+        ASSERT_TRUE (applyPresetXml (*createPresetXml (*findFactoryPreset ("Tape Console")), processor.apvts).wasOk());
+        setParameter (processor, "outputGain", -4.0f);
+        processor.autoGainEnabled = true;
+    };
     const auto expected = renderOffline (processor, input, settings);
 
     EXPECT_EQ (maxDifference (readWav (folder.getChildFile ("out.wav")), expected), 0.0f);
-    EXPECT_FLOAT_EQ (processor.outputGainParam->load(), -4.0f);
 }
 
 TEST_F (RendererTest, WritesTheRequestedSampleFormat)

@@ -12,7 +12,7 @@ namespace
 const char* const usage =
     "usage: norvane-render IN OUT [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "                      [--block-size N] [--sample-format 16|24|32f] [--keep-latency] [--quiet]\n"
-    "                      [--save-state FILE] [--restore-after-prepare]\n"
+    "                      [--save-state FILE] [--settings-after-prepare]\n"
     "       norvane-render --list-presets\n"
     "       norvane-render --list-parameters\n";
 
@@ -27,7 +27,7 @@ struct Options
     int blockSize = 512;
     int bitsPerSample = 32;
     bool keepLatency = false;
-    bool restoreAfterPrepare = false;
+    bool settingsAfterPrepare = false;
     bool quiet = false;
 };
 
@@ -97,8 +97,8 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         }
         else if (arg == "--keep-latency")
             options.keepLatency = true;
-        else if (arg == "--restore-after-prepare")
-            options.restoreAfterPrepare = options.keepLatency = true;
+        else if (arg == "--settings-after-prepare")
+            options.settingsAfterPrepare = options.keepLatency = true;
         else if (arg == "--quiet")
             options.quiet = true;
         else if (arg.startsWith ("--"))
@@ -388,12 +388,12 @@ juce::Result render (const Options& options)
             return result;
 
     // An LV2 host reopening a session prepares the plug-in with its defaults when it creates
-    // it and restores the session's state afterwards: the settings then arrive as that state.
-    std::optional<NorvaneProcessor> restored;
-    if (options.restoreAfterPrepare)
-        restored.emplace();
+    // it and restores the session's settings afterwards.
+    std::optional<NorvaneProcessor> configuredLate;
+    if (options.settingsAfterPrepare)
+        configuredLate.emplace();
 
-    auto& processor = restored ? *restored : configured;
+    auto& processor = configuredLate ? *configuredLate : configured;
 
     juce::AudioBuffer<float> input;
     double sampleRate = 0.0;
@@ -405,8 +405,9 @@ juce::Result render (const Options& options)
     settings.blockSize = options.blockSize;
     settings.alignToInput = ! options.keepLatency;
 
-    if (options.restoreAfterPrepare)
-        settings.afterPrepare = [&] { restored->setStateInformation (state.getData(), (int) state.getSize()); };
+    // The settings were checked on the first processor; they apply the same way again.
+    if (configuredLate)
+        settings.afterPrepare = [&] { configure (*configuredLate, options); };
 
     const auto output = renderOffline (processor, input, settings, progressBar (! options.quiet));
     if (auto result = writeAudio (options.output, output, sampleRate, options.bitsPerSample, formats); result.failed())
