@@ -64,6 +64,28 @@ juce::String hostStateText (juce::AudioPluginInstance& plugin)
     plugin.getStateInformation (state);
     return state.toString();
 }
+
+juce::MemoryBlock processorStateOf (PluginKind kind, juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    juce::MemoryBlock processorState;
+
+    if (kind == PluginKind::vst3)
+    {
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+            if (auto* component = xml->getChildByName (vst3ComponentTag))
+                processorState.fromBase64Encoding (component->getAllSubText());
+
+        return processorState;
+    }
+
+    const auto turtle = state.toString();
+    if (const auto literal = lv2StateLiteral (turtle); ! literal.isEmpty())
+        processorState.fromBase64Encoding (turtle.substring (literal.getStart(), literal.getEnd()));
+
+    return processorState;
+}
 }
 
 HostedPlugin loadPlugin (PluginKind kind, double sampleRate, int blockSize)
@@ -173,28 +195,6 @@ void processSilence (juce::AudioPluginInstance& plugin, int numSamples)
     block.clear();
     juce::MidiBuffer midi;
     plugin.processBlock (block, midi);
-}
-
-juce::MemoryBlock processorStateOf (PluginKind kind, juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock state;
-    plugin.getStateInformation (state);
-    juce::MemoryBlock processorState;
-
-    if (kind == PluginKind::vst3)
-    {
-        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
-            if (auto* component = xml->getChildByName (vst3ComponentTag))
-                processorState.fromBase64Encoding (component->getAllSubText());
-
-        return processorState;
-    }
-
-    const auto turtle = state.toString();
-    if (const auto literal = lv2StateLiteral (turtle); ! literal.isEmpty())
-        processorState.fromBase64Encoding (turtle.substring (literal.getStart(), literal.getEnd()));
-
-    return processorState;
 }
 
 std::unique_ptr<juce::XmlElement> processorStateXmlOf (PluginKind kind, juce::AudioPluginInstance& plugin)

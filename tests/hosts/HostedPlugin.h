@@ -49,10 +49,8 @@ juce::AudioBuffer<float> renderThroughHost (juce::AudioPluginInstance& plugin, c
 // Processes one block of silence, which delivers pending parameter changes to the plug-in.
 void processSilence (juce::AudioPluginInstance& plugin, int numSamples);
 
-// The processor's own state block as the wrapper carries it inside the host's state.
-juce::MemoryBlock processorStateOf (PluginKind kind, juce::AudioPluginInstance& plugin);
-
-// The processor's state block as XML, or nullptr if the host's state does not carry one.
+// The processor's own state block, as the wrapper carries it inside the host's saved state, as
+// XML; nullptr if the host's state does not carry one.
 std::unique_ptr<juce::XmlElement> processorStateXmlOf (PluginKind kind, juce::AudioPluginInstance& plugin);
 
 // Hands a processor state block to the plug-in the way the host restores a saved session.
