@@ -3,8 +3,6 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-
 // Same processor, same blocks, same machine code: only the float rounding of a different
 // call path may differ, far below anything audible (-120 dBFS).
 constexpr float tolerance = 1.0e-6f;
@@ -14,6 +12,7 @@ struct AudioCase
     const char* name;
     int numChannels;
     ReferenceSettings settings;
+    double sampleRate = 48000.0;
 };
 
 const AudioCase audioCases[] = {
@@ -23,6 +22,7 @@ const AudioCase audioCases[] = {
     { "DrumCohesionAt2x", 2, { "Drum Cohesion", { "oversampling=2x" } } },
     { "TapeConsoleAt4xGainMatched", 2, { "Tape Console", { "oversampling=4x", "outputGain=-3" }, true } },
     { "BroadcastInOddBlocks", 2, { "Broadcast", { "stereoFocus=-60" }, false, 300 } },
+    { "GuitarToneAt44k1And2x", 2, { "Guitar Tone", { "oversampling=2x", "mix=40" }, false, 441 }, 44100.0 },
     { "MonoDefaultPreset", 1, { "Default", { "warmth=80" } } },
     { "MonoAt4xGainMatched", 1, { "Bass Foundation", { "oversampling=4x" }, true, 256 } },
 };
@@ -63,19 +63,19 @@ std::string caseName (const ::testing::TestParamInfo<std::pair<PluginKind, Audio
 TEST_P (HostAudio, RenderEqualsTheInProcessRender)
 {
     const auto& c = audioCase();
-    const auto input = hostTestSignal (c.numChannels, 48000, sampleRate);
+    const auto input = hostTestSignal (c.numChannels, 48000, c.sampleRate);
 
-    const auto reference = renderReference (input, sampleRate, asRestoredBy (kind(), c.settings));
+    const auto reference = renderReference (input, c.sampleRate, asRestoredBy (kind(), c.settings));
     ASSERT_TRUE (reference.error.isEmpty()) << reference.error;
     ASSERT_EQ (reference.audio.getNumSamples(), input.getNumSamples());
 
-    auto plugin = loadPlugin (kind(), sampleRate, c.settings.blockSize);
+    auto plugin = loadPlugin (kind());
     ASSERT_NE (plugin.instance, nullptr);
 
     ASSERT_TRUE (useChannels (*plugin.instance, c.numChannels));
 
     restoreProcessorState (kind(), *plugin.instance, reference.state);
-    const auto hosted = renderThroughHost (*plugin.instance, input, sampleRate, c.settings.blockSize);
+    const auto hosted = renderThroughHost (*plugin.instance, input, c.sampleRate, c.settings.blockSize);
 
     EXPECT_LE (maxDifference (hosted, reference.audio), tolerance);
     EXPECT_TRUE (runMessagesUntil ([&] { return plugin->getLatencySamples() == reference.latency; }))

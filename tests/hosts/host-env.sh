@@ -7,7 +7,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/norvane-host-check.XXXXXX")"
 
 cleanup()
 {
-    local pid
+    local pid i
     for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do
         pid="${started_pids[i]}"
         kill "$pid" 2>/dev/null || true
@@ -41,7 +41,7 @@ require_tools()
 # Polls a quiet command until it succeeds; gives up after the given number of tenths of a second.
 wait_for()
 {
-    local tenths="$1"
+    local tenths="$1" i
     shift
     for ((i = 0; i < tenths; i++)); do
         "$@" && return 0
@@ -117,6 +117,23 @@ expect_colour()
     echo "ok: $what at ($x, $y) is $actual"
 }
 
+# Takes screenshots of a window until a check of them passes, so a window that is still being
+# painted gets a moment; the last attempt reports what it found.
+#   expect_window_shows WINDOW CHECK [ARGUMENTS...]   runs CHECK SCREENSHOT ARGUMENTS...
+expect_window_shows()
+{
+    local window="$1" check="$2"
+    shift 2
+    local attempt
+    for attempt in 1 2 3 4 5 6 7 8 9; do
+        screenshot "$window" "$work/window.png"
+        ( "$check" "$work/window.png" "$@" ) >/dev/null 2>&1 && break
+        sleep 0.5
+    done
+    screenshot "$window" "$work/window.png"
+    "$check" "$work/window.png" "$@"
+}
+
 # Known points of the 735 × 504 editor, relative to its top-left corner at ($2, $3) in the
 # screenshot $1: a bar of the logo (logoFill), the resting RESET button (bgShellMid), the
 # body of the gear between hole and teeth (its fixed slate colour while not hovered) and
@@ -137,6 +154,11 @@ expect_settings_overlay_open()
     local file="$1" x0="$2" y0="$3"
     expect_colour "$file" $((x0 + 400)) $((y0 + 60)) 12,20,28 "dimmed background"
     expect_colour "$file" $((x0 + 220)) $((y0 + 260)) 22,36,48 "settings panel"
+}
+
+expect_background_at_rest()
+{
+    expect_colour "$1" $(($2 + 400)) $(($3 + 60)) 21,34,46 "background"
 }
 
 # The centre of the gear button, where a press opens the overlay.

@@ -82,20 +82,16 @@ check_editor()
     wait_for 100 find_editor || fail "no 735x504 editor inside jalv's window: $(xwininfo -tree -id "$jalv_window" | tr '\n' ' ')"
     echo "ok: the editor is 735x504 inside jalv's window"
 
-    sleep 1
-    screenshot "$editor" "$work/at-rest.png"
-    expect_editor_at_rest "$work/at-rest.png" 0 0
+    expect_window_shows "$editor" expect_editor_at_rest 0 0
 
     xdotool mousemove --window "$editor" "$gear_x" "$gear_y" click 1
-    sleep 1
-    screenshot "$editor" "$work/overlay.png"
-    expect_settings_overlay_open "$work/overlay.png" 0 0
+    expect_window_shows "$editor" expect_settings_overlay_open 0 0
+    echo "ok: a click on the gear opened the settings overlay"
 
     xdotool mousemove --window "$editor" 600 60 click 1
     xdotool mousemove 1270 1010
-    sleep 1
-    screenshot "$editor" "$work/closed.png"
-    expect_colour "$work/closed.png" 400 60 21,34,46 "background after closing the overlay"
+    expect_window_shows "$editor" expect_background_at_rest 0 0
+    echo "ok: a click outside the panel closed it"
 }
 
 case "$mode" in

@@ -57,7 +57,7 @@ echo "ok: the window shows the editor ($colours colours)"
 if [ "$designed" = 1 ]; then
     [ "$width" -ge 735 ] && [ "$height" -ge 504 ] || app_failed "the window is smaller than the editor"
     border=$(((width - 735) / 2))
-    expect_editor_at_rest "$work/window.png" "$border" $((height - 504 - border))
+    expect_window_shows "$window" expect_editor_at_rest "$border" $((height - 504 - border))
 fi
 
 kill -INT "$app_pid"
