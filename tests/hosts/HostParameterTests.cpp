@@ -115,7 +115,6 @@ TEST_P (HostParameters, TextConvertsBothWays)
     }
 }
 
-
 TEST_P (HostParameterTexts, ShowThePluginsOwnTextUnitsAndSteps)
 {
     for (int i = 0; i < 11; ++i)
@@ -131,8 +130,10 @@ TEST_P (HostParameterTexts, ShowThePluginsOwnTextUnitsAndSteps)
     }
 
     // Between steps, the value snaps to the nearest step.
-    EXPECT_EQ (parameters[8]->getText (normalised (expectedFloats[8], 2.34f), 64), "2.3");
-    EXPECT_EQ (parameters[2]->getText (normalised (expectedFloats[2], 62.6f), 64), "63");
+    const auto presence = parameterIds.indexOf ("presence");
+    const auto mix = parameterIds.indexOf ("mix");
+    EXPECT_EQ (parameters[presence]->getText (normalised (expectedFloats[presence], 2.34f), 64), "2.3");
+    EXPECT_EQ (parameters[mix]->getText (normalised (expectedFloats[mix], 62.6f), 64), "63");
 }
 
 // A value the host sets arrives in the processor in plain units: its saved state says so.
