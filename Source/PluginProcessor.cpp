@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 #include "ParameterLayout.h"
 
 #include <cmath>
@@ -81,7 +82,7 @@ void NorvaneProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* NorvaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new NorvaneEditor (*this);
 }
 
 bool NorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -6,6 +6,12 @@
 int main (int argc, char** argv)
 {
     const auto home = makeTemporaryHome();
+
+    // With a display, JUCE installs its X error handlers only for an application; without
+    // them the first window on a bare X server ends the process.
+    if (std::getenv ("DISPLAY") != nullptr)
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;

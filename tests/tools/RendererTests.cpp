@@ -234,3 +234,86 @@ TEST_F (RendererTest, ListsParametersAndPresets)
     EXPECT_EQ (juce::StringArray::fromLines (presets.output.trim()).size(), 16);
     EXPECT_TRUE (presets.output.contains ("Default"));
 }
+
+TEST_F (RendererTest, MakesTheSameStereoDemoEveryTime)
+{
+    ASSERT_EQ (runRenderer ({ "--make-demo", path ("a.wav") }).exitCode, 0);
+    ASSERT_EQ (runRenderer ({ "--make-demo", path ("b.wav") }).exitCode, 0);
+
+    const auto demo = readWav (folder.getChildFile ("a.wav"));
+    EXPECT_EQ (demo.getNumChannels(), 2);
+    EXPECT_EQ (demo.getNumSamples(), 8 * 48000);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (demo.getMagnitude (0, demo.getNumSamples())), -6.0f, 0.1f);
+    EXPECT_GT (demo.getRMSLevel (0, 0, demo.getNumSamples()), 0.03f);
+    EXPECT_TRUE (folder.getChildFile ("a.wav").hasIdenticalContentTo (folder.getChildFile ("b.wav")));
+
+    const auto result = runRenderer ({ "--make-demo" });
+    EXPECT_NE (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("--make-demo needs an output file")) << result.output;
+}
+
+namespace
+{
+juce::Image paintEditorInProcess (NorvaneProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->setVisible (true);
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    processor.editorBeingDeleted (editor.get());
+    return image;
+}
+
+// Equal pixels, where a PNG round trip may move a translucent edge pixel by a step.
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto pa = a.getPixelAt (x, y), pb = b.getPixelAt (x, y);
+            const auto tolerance = pa.isOpaque() ? 0 : 2;
+            if (std::abs ((int) pa.getAlpha() - (int) pb.getAlpha()) > tolerance
+                || std::abs ((int) pa.getRed() - (int) pb.getRed()) > tolerance
+                || std::abs ((int) pa.getGreen() - (int) pb.getGreen()) > tolerance
+                || std::abs ((int) pa.getBlue() - (int) pb.getBlue()) > tolerance)
+                return false;
+        }
+
+    return true;
+}
+} // namespace
+
+TEST_F (RendererTest, SnapshotIsTheEditorPaintedWithTheGivenSettings)
+{
+    const auto result = runRenderer ({ "--snapshot", path ("editor.png"), "--set", "warmth=64", "--set", "presence=2.3" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto snapshot = juce::ImageFileFormat::loadFrom (folder.getChildFile ("editor.png"));
+    ASSERT_TRUE (snapshot.isValid());
+    EXPECT_EQ (snapshot.getWidth(), 735);
+    EXPECT_EQ (snapshot.getHeight(), 504);
+
+    NorvaneProcessor processor;
+    setParameter (processor, "warmth", 64.0f);
+    setParameter (processor, "presence", 2.3f);
+    EXPECT_TRUE (samePixels (snapshot, paintEditorInProcess (processor)));
+
+    NorvaneProcessor untouched;
+    EXPECT_FALSE (samePixels (snapshot, paintEditorInProcess (untouched))) << "the settings must show";
+}
+
+TEST_F (RendererTest, SnapshotNeedsAPngNameAndNoAudioFiles)
+{
+    const auto notPng = runRenderer ({ "--snapshot", path ("editor.jpg") });
+    EXPECT_NE (notPng.exitCode, 0);
+    EXPECT_TRUE (notPng.output.contains ("use a .png name")) << notPng.output;
+
+    const auto withAudio = runRenderer ({ "--snapshot", path ("editor.png"), path ("in.wav") });
+    EXPECT_NE (withAudio.exitCode, 0);
+    EXPECT_TRUE (withAudio.output.contains ("takes no audio files")) << withAudio.output;
+
+    EXPECT_FALSE (folder.getChildFile ("editor.jpg").exists());
+    EXPECT_FALSE (folder.getChildFile ("editor.png").exists());
+}

@@ -1,3 +1,5 @@
+#include "DemoSignal.h"
+#include "EditorSnapshot.h"
 #include "OfflineRender.h"
 #include "PluginProcessor.h"
 #include "ParameterLayout.h"
@@ -13,12 +15,15 @@ const char* const usage =
     "usage: norvane-render IN OUT [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "                      [--block-size N] [--sample-format 16|24|32f] [--keep-latency] [--quiet]\n"
     "                      [--save-state FILE] [--settings-after-prepare]\n"
+    "       norvane-render --make-demo OUT\n"
+    "       norvane-render --snapshot FILE.png [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "       norvane-render --list-presets\n"
     "       norvane-render --list-parameters\n";
 
 struct Options
 {
     juce::File input, output;
+    juce::File snapshot;
     juce::String preset;
     juce::StringPairArray settings;
     juce::StringArray settingOrder;
@@ -43,6 +48,8 @@ juce::Result parseOption (const juce::String& option, const juce::String& value,
 {
     if (option == "--preset")
         options.preset = value;
+    else if (option == "--snapshot")
+        options.snapshot = juce::File::getCurrentWorkingDirectory().getChildFile (value);
     else if (option == "--set")
     {
         if (! value.contains ("="))
@@ -80,7 +87,8 @@ juce::Result parseOption (const juce::String& option, const juce::String& value,
 
 juce::Result parseArguments (const juce::StringArray& args, Options& options)
 {
-    const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--block-size", "--sample-format", "--save-state" };
+    const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--block-size", "--sample-format",
+                                               "--save-state", "--snapshot" };
     juce::StringArray files;
 
     for (int i = 0; i < args.size(); ++i)
@@ -106,6 +114,10 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         else
             files.add (arg);
     }
+
+    if (options.snapshot != juce::File())
+        return files.isEmpty() ? juce::Result::ok()
+                               : fail ("--snapshot takes no audio files, but got " + files.joinIntoString (" ") + "\n" + usage);
 
     if (files.size() != 2)
         return fail (juce::String ("expected an input and an output file\n") + usage);
@@ -423,8 +435,44 @@ juce::Result render (const Options& options)
     return juce::Result::ok();
 }
 
+// Eight seconds of generated stereo material at 48 kHz, for a first listen without an audio file.
+juce::Result makeDemo (const juce::String& path)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    constexpr double sampleRate = 48000.0;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    if (auto result = writeAudio (file, makeDemoSignal (sampleRate, 8.0), sampleRate, 24, formats); result.failed())
+        return result;
+
+    std::printf ("wrote %s (8 s, 48 kHz stereo demo)\n", file.getFullPathName().toRawUTF8());
+    return juce::Result::ok();
+}
+
+juce::Result snapshot (const Options& options)
+{
+    NorvaneProcessor processor;
+    if (auto result = configure (processor, options); result.failed())
+        return result;
+
+    if (auto result = writeEditorSnapshot (processor, options.snapshot); result.failed())
+        return result;
+
+    std::printf ("editor -> %s: %s\n", options.snapshot.getFileName().toRawUTF8(), settingsText (processor).toRawUTF8());
+    return juce::Result::ok();
+}
+
 juce::Result run (const juce::StringArray& args)
 {
+    if (const auto index = args.indexOf ("--make-demo"); index >= 0)
+    {
+        if (index + 1 >= args.size())
+            return fail ("--make-demo needs an output file");
+
+        return makeDemo (args[index + 1]);
+    }
+
     if (args.contains ("--list-parameters"))
     {
         NorvaneProcessor processor;
@@ -448,7 +496,7 @@ juce::Result run (const juce::StringArray& args)
     if (auto result = parseArguments (args, options); result.failed())
         return result;
 
-    return render (options);
+    return options.snapshot != juce::File() ? snapshot (options) : render (options);
 }
 }
 

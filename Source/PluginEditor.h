@@ -1,0 +1,73 @@
+#pragma once
+
+#include "GearButton.h"
+#include "PluginProcessor.h"
+#include "QuorinAudio/SectionPanel.h"
+#include "QuorinAudio/SoftwareLookAndFeel.h"
+#include "SettingsOverlay.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// The plug-in window: eleven knobs bound to their parameters, GAIN MATCH bound to the
+// processor's auto-gain flag, RESET, four section panels and the settings overlay. It
+// shows only what the knobs hold and repaints whenever one of them changes.
+class NorvaneEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit NorvaneEditor (NorvaneProcessor&);
+    ~NorvaneEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Returns every parameter of the processor, oversampling included, to its default.
+    void resetAllParameters();
+
+    // The value text under a section knob: a whole number when the value is within 0.05 of
+    // one (never "-0"), otherwise one decimal place.
+    static juce::String knobValueText (double value);
+    static juce::String mixValueText (double value);
+
+    struct KnobConfig
+    {
+        juce::Slider* slider;
+        juce::Colour colour;
+        bool bipolar;
+    };
+
+    NorvaneProcessor& norvaneProcessor;
+    QuorinAudio::SoftwareLookAndFeel lookAndFeel;
+
+    juce::Slider inputGainSlider;
+    juce::Slider outputGainSlider;
+    juce::Slider mixSlider;
+    juce::Slider warmthSlider;
+    juce::Slider characterSlider;
+    juce::Slider transientSoftnessSlider;
+    juce::Slider attackSmoothSlider;
+    juce::Slider spectralTiltSlider;
+    juce::Slider presenceSlider;
+    juce::Slider cohesionSlider;
+    juce::Slider stereoFocusSlider;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 11> sliderAttachments;
+
+    juce::TextButton gainMatchButton;
+    std::array<QuorinAudio::SectionPanel, 4> sectionPanels;
+    GearButton gearButton;
+    juce::TextButton resetButton { "RESET" };
+    SettingsOverlay settingsOverlay;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> oversamplingAttachment;
+    juce::TooltipWindow tooltipWindow { this, 2000 };
+    std::vector<KnobConfig> knobConfigs;
+
+private:
+    void drawKnobValueAndLabel (juce::Graphics&, juce::Slider&, const juce::String& label, bool isLarge);
+    void setUpKnobs();
+    void setUpGainMatchButton();
+    void setUpResetButton();
+    void setUpSettingsOverlay();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneEditor)
+};

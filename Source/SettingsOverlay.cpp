@@ -1,0 +1,102 @@
+#include "SettingsOverlay.h"
+
+#include "QuorinAudio/Colors.h"
+#include "QuorinAudio/Fonts.h"
+
+namespace
+{
+using namespace QuorinAudio;
+
+constexpr int panelWidth = 320;
+constexpr int panelHeight = 280;
+
+void drawPanelLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> panel, int top, int height,
+                    juce::Colour colour, const juce::Font& font)
+{
+    g.setColour (colour);
+    g.setFont (font);
+    g.drawText (text, juce::Rectangle<int> (panel.getX(), panel.getY() + top, panelWidth, height).toFloat(),
+                juce::Justification::centred, true);
+}
+} // namespace
+
+SettingsOverlay::SettingsOverlay()
+{
+    setInterceptsMouseClicks (true, true);
+
+    closeButton.setButtonText (juce::String::fromUTF8 ("\xc3\x97"));
+    closeButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    closeButton.setColour (juce::TextButton::textColourOffId, Colors::textLabel);
+    closeButton.onClick = [this] { setVisible (false); };
+    addAndMakeVisible (closeButton);
+
+    oversamplingLabel.setText ("Oversampling", juce::dontSendNotification);
+    oversamplingLabel.setFont (Fonts::button());
+    oversamplingLabel.setColour (juce::Label::textColourId, Colors::textValue);
+    oversamplingLabel.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (oversamplingLabel);
+
+    oversamplingBox.addItem ("Off", 1);
+    oversamplingBox.addItem ("2x", 2);
+    oversamplingBox.addItem ("4x", 3);
+    oversamplingBox.setSelectedId (1, juce::dontSendNotification);
+    oversamplingBox.setColour (juce::ComboBox::backgroundColourId, Colors::bgInput);
+    oversamplingBox.setColour (juce::ComboBox::textColourId, Colors::textValue);
+    oversamplingBox.setColour (juce::ComboBox::outlineColourId, Colors::borderButton);
+    oversamplingBox.setColour (juce::ComboBox::arrowColourId, Colors::teal);
+    addAndMakeVisible (oversamplingBox);
+
+    resetAllButton.setButtonText ("Reset All Parameters");
+    resetAllButton.setColour (juce::TextButton::buttonColourId, Colors::bgInput);
+    resetAllButton.setColour (juce::TextButton::textColourOffId, Colors::textLabel);
+    resetAllButton.setColour (juce::TextButton::buttonOnColourId, Colors::teal);
+    resetAllButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff080e14));
+    addAndMakeVisible (resetAllButton);
+}
+
+SettingsOverlay::~SettingsOverlay() = default;
+
+juce::Rectangle<int> SettingsOverlay::getPanelBounds() const
+{
+    return { (getWidth() - panelWidth) / 2, (getHeight() - panelHeight) / 2, panelWidth, panelHeight };
+}
+
+void SettingsOverlay::mouseDown (const juce::MouseEvent& event)
+{
+    if (! getPanelBounds().contains (event.getPosition()))
+        setVisible (false);
+}
+
+void SettingsOverlay::paint (juce::Graphics& g)
+{
+    g.fillAll (Colors::bgDeep.withAlpha ((juce::uint8) 0xb2));
+
+    const auto panel = getPanelBounds();
+    g.setColour (Colors::bgShellTop);
+    g.fillRoundedRectangle (panel.toFloat(), 8.0f);
+    g.setColour (Colors::borderShell);
+    g.drawRoundedRectangle (panel.toFloat(), 8.0f, 1.0f);
+
+    drawPanelLine (g, "SETTINGS", panel, 14, 20, Colors::textTitle, Fonts::label());
+
+    g.setColour (Colors::borderSection);
+    g.drawLine ((float) panel.getX() + 20.0f, (float) panel.getY() + 170.0f,
+                (float) panel.getX() + 300.0f, (float) panel.getY() + 170.0f, 1.0f);
+
+    drawPanelLine (g, "QUORIN AUDIO", panel, 182, 18, Colors::textBrand, Fonts::brand());
+    drawPanelLine (g, productName, panel, 204, 16, Colors::textTitle, Fonts::button());
+    drawPanelLine (g, "v1.0", panel, 222, 14, Colors::textMuted, Fonts::version());
+    drawPanelLine (g, "Interface design by Quorin Audio", panel, 238, 14, Colors::textLabel, Fonts::label());
+}
+
+void SettingsOverlay::resized()
+{
+    const auto panel = getPanelBounds();
+    const auto place = [panel] (juce::Component& child, int x, int y, int w, int h)
+    { child.setBounds (panel.getX() + x, panel.getY() + y, w, h); };
+
+    place (closeButton, 290, 8, 22, 22);
+    place (oversamplingLabel, 24, 50, 110, 24);
+    place (oversamplingBox, 140, 50, 140, 24);
+    place (resetAllButton, 65, 100, 190, 30);
+}

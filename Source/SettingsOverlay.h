@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The settings panel over the dimmed editor. It covers the whole editor while visible; a
+// press outside its 320 x 280 panel, or the close button, hides it.
+class SettingsOverlay : public juce::Component
+{
+public:
+    SettingsOverlay();
+    ~SettingsOverlay() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // The panel, centred in the overlay.
+    juce::Rectangle<int> getPanelBounds() const;
+
+    juce::ComboBox oversamplingBox;
+    juce::TextButton resetAllButton;
+    juce::TextButton closeButton;
+    juce::Label oversamplingLabel;
+    juce::String productName;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOverlay)
+};

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Checks the built LV2 bundle the way lilv hosts see it: lv2ls finds the URI, lv2info
+# describes the plug-in, and the bundle declares the twelve parameters with their labels,
+# ranges and defaults.
+set -euo pipefail
+bundle="$1"
+uri="https://quorinaudio.com/plugins/norvane"
+
+command -v lv2ls >/dev/null && command -v lv2info >/dev/null || { echo "lilv-utils missing"; exit 77; }
+
+search="$(mktemp -d)"
+trap 'rm -rf "$search"' EXIT
+ln -s "$bundle" "$search/Norvane.lv2"
+export LV2_PATH="$search"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+lv2ls | grep -qx "$uri" || fail "lv2ls does not list $uri"
+
+info="$(lv2info "$uri")"
+grep -q "Name: *Norvane$" <<<"$info" || fail "lv2info shows no name Norvane"
+grep -q "Has latency: *yes" <<<"$info" || fail "no latency port"
+[ "$(grep -c 'lv2core#AudioPort' <<<"$info")" -eq 4 ] || fail "expected two audio inputs and two audio outputs"
+grep -q "Author Email: *mailto:" <<<"$info" || fail "author e-mail is not a mailto: address"
+
+# label|default|minimum|maximum, in host order
+expected=(
+    "Input Gain|0|-12|12"
+    "Output Gain|0|-12|12"
+    "Mix|100|0|100"
+    "Warmth|0|0|100"
+    "Type|0|-100|100"
+    "Transient Softness|0|-100|100"
+    "Attack Smooth|0|0|100"
+    "Spectral Tilt|0|-100|100"
+    "Presence|0|-9.6|9.6"
+    "Cohesion|0|0|100"
+    "Stereo|0|-100|100"
+    "Oversampling|0|0|2"
+)
+
+# One line per declared parameter: label|default|minimum|maximum.
+declared="$(awk '
+    /a lv2:Parameter/ { inParameter = 1; label = def = lo = hi = "" }
+    inParameter && /rdfs:label/ { match ($0, /"[^"]*"/); label = substr ($0, RSTART + 1, RLENGTH - 2) }
+    inParameter && /lv2:default/ { def = $2 }
+    inParameter && /lv2:minimum/ { lo = $2 }
+    inParameter && /lv2:maximum/ { hi = $2; print label "|" def "|" lo "|" hi; inParameter = 0 }
+' "$bundle/dsp.ttl")"
+
+if [ "$declared" != "$(printf '%s\n' "${expected[@]}")" ]; then
+    fail "declared parameters differ:"
+    diff <(printf '%s\n' "${expected[@]}") <(echo "$declared") || true
+fi
+
+[ "$failures" -eq 0 ] && echo "LV2 bundle OK: $uri, twelve parameters"
+exit $((failures > 0))

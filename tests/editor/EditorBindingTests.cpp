@@ -1,0 +1,190 @@
+#include "EditorTestUtils.h"
+
+namespace
+{
+namespace IDs = ParameterLayout::IDs;
+
+// Records what the editor asks to have repainted, without a window to paint into.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    int wholeRepaints = 0;
+    juce::RectangleList<int> areas;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++wholeRepaints;
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return false;
+    }
+    void releaseResources() override {}
+};
+
+struct KnobBinding
+{
+    juce::Slider NorvaneEditor::*member;
+    const juce::String& parameterId;
+    float changedValue;
+};
+
+const KnobBinding bindings[] = {
+    { &NorvaneEditor::inputGainSlider, IDs::inputGain, -6.5f },
+    { &NorvaneEditor::outputGainSlider, IDs::outputGain, 3.2f },
+    { &NorvaneEditor::mixSlider, IDs::mix, 40.0f },
+    { &NorvaneEditor::warmthSlider, IDs::warmth, 65.0f },
+    { &NorvaneEditor::characterSlider, IDs::character, -30.0f },
+    { &NorvaneEditor::transientSoftnessSlider, IDs::transientSoftness, 55.0f },
+    { &NorvaneEditor::attackSmoothSlider, IDs::attackSmooth, 20.0f },
+    { &NorvaneEditor::spectralTiltSlider, IDs::spectralTilt, -45.0f },
+    { &NorvaneEditor::presenceSlider, IDs::presence, 2.3f },
+    { &NorvaneEditor::cohesionSlider, IDs::cohesion, 80.0f },
+    { &NorvaneEditor::stereoFocusSlider, IDs::stereoFocus, 25.0f },
+};
+
+using EditorBindings = EditorTest;
+
+TEST_F (EditorBindings, HostChangeMovesItsKnobAndRepaintsTheWholeEditor)
+{
+    auto* recorder = new RepaintRecorder();
+    editor->setCachedComponentImage (recorder);
+
+    for (const auto& binding : bindings)
+    {
+        auto& knob = (*editor).*binding.member;
+        recorder->wholeRepaints = 0;
+        recorder->areas.clear();
+
+        setFromHost (binding.parameterId, binding.changedValue);
+
+        EXPECT_NEAR (knob.getValue(), binding.changedValue, 1e-4) << binding.parameterId;
+        EXPECT_GE (recorder->wholeRepaints, 1) << binding.parameterId;
+        EXPECT_TRUE (recorder->areas.containsRectangle (knob.getBounds())) << binding.parameterId;
+    }
+}
+
+TEST_F (EditorBindings, KnobsTakeTheirParametersRangeAndSetTheParameter)
+{
+    for (const auto& binding : bindings)
+    {
+        auto& knob = (*editor).*binding.member;
+        const auto& range = parameter (binding.parameterId).getNormalisableRange();
+        EXPECT_DOUBLE_EQ (knob.getMinimum(), range.start) << binding.parameterId;
+        EXPECT_DOUBLE_EQ (knob.getMaximum(), range.end) << binding.parameterId;
+        EXPECT_DOUBLE_EQ (knob.getInterval(), range.interval) << binding.parameterId;
+
+        knob.setValue (binding.changedValue, juce::sendNotificationSync);
+        EXPECT_NEAR (plainValue (binding.parameterId), binding.changedValue, 1e-4) << binding.parameterId;
+    }
+}
+
+TEST_F (EditorBindings, GainMatchClicksTurnTheProcessorFlagOnAndOff)
+{
+    EXPECT_FALSE (editor->gainMatchButton.getToggleState());
+
+    EditorTestInput::click (editor->gainMatchButton);
+    EXPECT_TRUE (editor->gainMatchButton.getToggleState());
+    EXPECT_TRUE (processor.autoGainEnabled.load());
+
+    EditorTestInput::click (editor->gainMatchButton);
+    EXPECT_FALSE (editor->gainMatchButton.getToggleState());
+    EXPECT_FALSE (processor.autoGainEnabled.load());
+}
+
+TEST_F (EditorBindings, GainMatchShowsTheFlagTheEditorOpensWith)
+{
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    processor.autoGainEnabled = true;
+
+    editor = std::make_unique<NorvaneEditor> (processor);
+    EXPECT_TRUE (editor->gainMatchButton.getToggleState());
+    EXPECT_TRUE (processor.autoGainEnabled.load());
+}
+
+class EditorReset : public EditorTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    juce::Button& resetButtonUnderTest()
+    {
+        return GetParam() ? static_cast<juce::Button&> (editor->settingsOverlay.resetAllButton) : editor->resetButton;
+    }
+};
+
+TEST_P (EditorReset, ReturnsAllTwelveParametersToDefaultAndLeavesGainMatchAlone)
+{
+    for (const auto& binding : bindings)
+        setFromHost (binding.parameterId, binding.changedValue);
+    setFromHost (IDs::oversampling, 2.0f);
+    EditorTestInput::click (editor->gainMatchButton);
+
+    const auto fromOverlay = GetParam();
+    if (fromOverlay)
+        editor->settingsOverlay.setVisible (true);
+
+    EditorTestInput::click (resetButtonUnderTest());
+
+    for (auto* p : processor.getParameters())
+    {
+        auto& ranged = *dynamic_cast<juce::RangedAudioParameter*> (p);
+        EXPECT_FLOAT_EQ (ranged.getValue(), ranged.getDefaultValue()) << ranged.getParameterID();
+    }
+    for (const auto& binding : bindings)
+        EXPECT_DOUBLE_EQ (((*editor).*binding.member).getValue(), parameter (binding.parameterId).convertFrom0to1 (parameter (binding.parameterId).getDefaultValue()))
+            << binding.parameterId;
+
+    EXPECT_EQ (editor->settingsOverlay.oversamplingBox.getText(), "Off");
+    EXPECT_TRUE (editor->gainMatchButton.getToggleState());
+    EXPECT_TRUE (processor.autoGainEnabled.load());
+    EXPECT_EQ (editor->settingsOverlay.isVisible(), fromOverlay) << "resetting from the overlay keeps it open";
+}
+
+INSTANTIATE_TEST_SUITE_P (EditorBindings, EditorReset, ::testing::Bool(),
+                          [] (const auto& test) { return test.param ? "FromOverlay" : "FromHeader"; });
+
+TEST_F (EditorBindings, OversamplingBoxShowsAndSetsTheChoice)
+{
+    auto& overlay = editor->settingsOverlay;
+    auto& box = overlay.oversamplingBox;
+    EXPECT_EQ (box.getText(), "Off");
+
+    overlay.setVisible (true);
+    box.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (plainValue (IDs::oversampling), 2.0f);
+    EXPECT_EQ (parameter (IDs::oversampling).getCurrentValueAsText(), "4x");
+
+    overlay.setVisible (false);
+    overlay.setVisible (true);
+    EXPECT_EQ (box.getText(), "4x");
+
+    EditorTestInput::click (editor->resetButton);
+    EXPECT_EQ (box.getText(), "Off");
+    EXPECT_FLOAT_EQ (plainValue (IDs::oversampling), 0.0f);
+
+    overlay.setVisible (false);
+    setFromHost (IDs::oversampling, 1.0f);
+    overlay.setVisible (true);
+    EXPECT_EQ (box.getText(), "2x");
+}
+
+TEST (EditorValueText, WholeNumbersWithinAHundredthOrOneDecimal)
+{
+    const std::pair<double, const char*> cases[] = {
+        { 0.04, "0" }, { -0.04, "0" }, { 7.96, "8" }, { 7.94, "7.9" }, { 12.5, "12.5" }, { -3.3, "-3.3" },
+        { 2.3f, "2.3" }, { 2.0f, "2" }, { -9.6f, "-9.6" }, { -6.0, "-6" }, { 100.0, "100" }, { -100.0, "-100" },
+    };
+
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ (NorvaneEditor::knobValueText (value), text) << value;
+}
+
+TEST (EditorValueText, MixIsAWholePercentage)
+{
+    EXPECT_EQ (NorvaneEditor::mixValueText (100.0), "100%");
+    EXPECT_EQ (NorvaneEditor::mixValueText (0.0), "0%");
+    EXPECT_EQ (NorvaneEditor::mixValueText (49.6), "50%");
+}
+} // namespace

@@ -1,0 +1,161 @@
+#include "EditorTestUtils.h"
+#include "QuorinAudio/Colors.h"
+
+namespace
+{
+using namespace QuorinAudio;
+using Bounds = juce::Rectangle<int>;
+
+struct Knob
+{
+    juce::Slider NorvaneEditor::*member;
+    const char* parameterId;
+    Bounds bounds;
+    juce::Colour colour;
+    bool bipolar;
+    const char* tooltip;
+};
+
+const Knob knobs[] = {
+    { &NorvaneEditor::inputGainSlider, "inputGain", { 20, 106, 62, 62 }, Colors::teal, true, "Input gain - adjust the level going into the processing chain" },
+    { &NorvaneEditor::outputGainSlider, "outputGain", { 579, 106, 62, 62 }, Colors::teal, true, "Output gain - adjust the final output level" },
+    { &NorvaneEditor::mixSlider, "mix", { 653, 106, 62, 62 }, Colors::teal, false, "Dry/Wet mix - blend between unprocessed and processed signal" },
+    { &NorvaneEditor::warmthSlider, "warmth", { 57, 260, 84, 84 }, Colors::warm, false, "Warmth - adds harmonic saturation and analog character" },
+    { &NorvaneEditor::characterSlider, "character", { 75, 389, 48, 48 }, Colors::warm, true, "Character type - shapes the tonal character from subtle to aggressive" },
+    { &NorvaneEditor::transientSoftnessSlider, "transientSoftness", { 235, 260, 84, 84 }, Colors::rose, false, "Softness - smooths transient peaks for a rounder sound" },
+    { &NorvaneEditor::attackSmoothSlider, "attackSmooth", { 253, 389, 48, 48 }, Colors::rose, false, "Attack - controls how the transient envelope is shaped" },
+    { &NorvaneEditor::spectralTiltSlider, "spectralTilt", { 413, 260, 84, 84 }, Colors::teal, true, "Spectral tilt - tilts the frequency balance darker or brighter" },
+    { &NorvaneEditor::presenceSlider, "presence", { 431, 389, 48, 48 }, Colors::teal, true, "Presence - boosts or cuts mid-high frequencies for clarity" },
+    { &NorvaneEditor::cohesionSlider, "cohesion", { 591, 260, 84, 84 }, Colors::mint, false, "Cohesion - gentle glue compression that binds the mix together" },
+    { &NorvaneEditor::stereoFocusSlider, "stereoFocus", { 609, 389, 48, 48 }, Colors::mint, true, "Stereo focus - narrows or widens the stereo image" },
+};
+
+using EditorLayout = EditorTest;
+
+TEST_F (EditorLayout, ProcessorCreatesThisEditorAtItsFixedSize)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
+    EXPECT_NE (dynamic_cast<NorvaneEditor*> (created.get()), nullptr);
+    EXPECT_TRUE (processor.hasEditor());
+
+    EXPECT_EQ (editor->getWidth(), 735);
+    EXPECT_EQ (editor->getHeight(), 504);
+    EXPECT_FALSE (editor->isResizable());
+}
+
+TEST_F (EditorLayout, KnobsSitWhereTheLayoutPutsThemWithTheirAccentAndPolarity)
+{
+    for (const auto& knob : knobs)
+    {
+        auto& slider = (*editor).*knob.member;
+        EXPECT_EQ (slider.getBounds(), knob.bounds) << knob.parameterId;
+        EXPECT_EQ (slider.findColour (juce::Slider::rotarySliderFillColourId), knob.colour) << knob.parameterId;
+        EXPECT_EQ ((bool) slider.getProperties()["bipolar"], knob.bipolar) << knob.parameterId;
+        EXPECT_EQ (slider.getTooltip(), knob.tooltip) << knob.parameterId;
+        EXPECT_EQ (slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag) << knob.parameterId;
+        EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::NoTextBox) << knob.parameterId;
+    }
+}
+
+TEST_F (EditorLayout, EveryLayoutPassAppliesTheKnobAccentsAgain)
+{
+    editor->warmthSlider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::red);
+    editor->warmthSlider.getProperties().set ("bipolar", true);
+    editor->resized();
+    EXPECT_EQ (editor->warmthSlider.findColour (juce::Slider::rotarySliderFillColourId), Colors::warm);
+    EXPECT_FALSE ((bool) editor->warmthSlider.getProperties()["bipolar"]);
+}
+
+TEST_F (EditorLayout, ButtonsPanelsAndGearSitWhereTheLayoutPutsThem)
+{
+    EXPECT_EQ (editor->gainMatchButton.getBounds(), Bounds (648, 188, 72, 16));
+    EXPECT_EQ (editor->resetButton.getBounds(), Bounds (631, 8, 48, 24));
+    EXPECT_EQ (editor->gearButton.getBounds(), Bounds (693, 9, 22, 22));
+
+    const Bounds panels[] = { { 14, 228, 170, 245 }, { 192, 228, 170, 245 }, { 370, 228, 170, 245 }, { 548, 228, 170, 245 } };
+    const juce::String titles[] = { "Character", "Transient", "Spectral", "Cohesion" };
+    const juce::Colour accents[] = { Colors::warm, Colors::rose, Colors::teal, Colors::mint };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (editor->sectionPanels[i].getBounds(), panels[i]);
+        EXPECT_EQ (editor->sectionPanels[i].title, titles[i]);
+        EXPECT_EQ (editor->sectionPanels[i].accent, accents[i]);
+    }
+
+    EXPECT_EQ (editor->sectionPanels[0].getBottom(), 473);
+    EXPECT_EQ (editor->sectionPanels[3].getRight(), 718);
+}
+
+TEST_F (EditorLayout, OverlayCoversTheEditorWithItsPanelCentred)
+{
+    const auto& overlay = editor->settingsOverlay;
+    EXPECT_EQ (overlay.getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (overlay.getPanelBounds(), Bounds (207, 112, 320, 280));
+    EXPECT_EQ (overlay.closeButton.getBounds(), Bounds (497, 120, 22, 22));
+    EXPECT_EQ (overlay.oversamplingLabel.getBounds(), Bounds (231, 162, 110, 24));
+    EXPECT_EQ (overlay.oversamplingBox.getBounds(), Bounds (347, 162, 140, 24));
+    EXPECT_EQ (overlay.resetAllButton.getBounds(), Bounds (272, 212, 190, 30));
+}
+
+TEST_F (EditorLayout, ChildrenStackFromKnobsAtTheBackToTheOverlayInFront)
+{
+    std::vector<juce::Component*> expected;
+    for (const auto& knob : knobs)
+        expected.push_back (&((*editor).*knob.member));
+    expected.push_back (&editor->gainMatchButton);
+    for (auto& panel : editor->sectionPanels)
+        expected.push_back (&panel);
+    expected.push_back (&editor->gearButton);
+    expected.push_back (&editor->resetButton);
+    expected.push_back (&editor->settingsOverlay);
+
+    std::vector<juce::Component*> actual;
+    for (auto* child : editor->getChildren())
+        if (child != &editor->tooltipWindow)
+            actual.push_back (child);
+
+    EXPECT_EQ (actual, expected);
+    EXPECT_EQ (editor->getChildren().getLast(), &editor->tooltipWindow) << "tooltips must stay above everything";
+}
+
+TEST_F (EditorLayout, ButtonTextsAndTooltips)
+{
+    EXPECT_EQ (editor->gainMatchButton.getButtonText(), "GAIN MATCH");
+    EXPECT_TRUE (editor->gainMatchButton.getClickingTogglesState());
+    EXPECT_TRUE (editor->gainMatchButton.getTooltip().isEmpty());
+    EXPECT_EQ (editor->resetButton.getName(), "RESET");
+    EXPECT_EQ (editor->resetButton.getButtonText(), "RESET");
+    EXPECT_EQ (editor->resetButton.getTooltip(), "Reset all parameters to default");
+    for (auto& panel : editor->sectionPanels)
+        EXPECT_EQ (dynamic_cast<juce::TooltipClient*> (&panel), nullptr);
+}
+
+TEST_F (EditorLayout, PressesInsideSectionPanelsReachTheKnobsUnderThem)
+{
+    for (const auto& knob : knobs)
+    {
+        auto& slider = (*editor).*knob.member;
+        EXPECT_EQ (editor->getComponentAt (knob.bounds.getCentre()), &slider) << knob.parameterId;
+    }
+
+    // Inside a panel but on no knob, the press goes to the editor itself, not the panel.
+    EXPECT_EQ (editor->getComponentAt (juce::Point<int> (30, 240)), editor.get());
+}
+
+TEST_F (EditorLayout, SettingsOverlayStartsHiddenAndSaysWhatItIs)
+{
+    const auto& overlay = editor->settingsOverlay;
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_EQ (overlay.productName, "Norvane");
+    EXPECT_EQ (overlay.closeButton.getButtonText(), juce::String::fromUTF8 ("\xc3\x97"));
+    EXPECT_EQ (overlay.oversamplingLabel.getText(), "Oversampling");
+    EXPECT_EQ (overlay.resetAllButton.getButtonText(), "Reset All Parameters");
+    ASSERT_EQ (overlay.oversamplingBox.getNumItems(), 3);
+    const char* items[] = { "Off", "2x", "4x" };
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (overlay.oversamplingBox.getItemText (i), items[i]);
+        EXPECT_EQ (overlay.oversamplingBox.getItemId (i), i + 1);
+    }
+}
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ParameterLayout.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A processor with its editor open at the editor's own size.
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        editor = std::make_unique<NorvaneEditor> (processor);
+        editor->setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor.apvts.getParameter (id); }
+
+    float plainValue (const juce::String& id) { return processor.apvts.getRawParameterValue (id)->load(); }
+
+    // A change as a host makes it: through the parameter, on the message thread.
+    void setFromHost (const juce::String& id, float plain)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (plain));
+    }
+
+    NorvaneProcessor processor;
+    std::unique_ptr<NorvaneEditor> editor;
+};
+
+namespace EditorTestInput
+{
+inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &target, &target, now, position, now, 1, false);
+}
+
+// A press on whatever component of the editor lies at a point, as the mouse routing would
+// deliver it; returns that component.
+inline juce::Component* pressAt (juce::Component& root, juce::Point<int> point)
+{
+    auto* target = root.getComponentAt (point);
+    if (target != nullptr)
+        target->mouseDown (mouseEvent (*target, target->getLocalPoint (&root, point).toFloat(),
+                                       juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+    return target;
+}
+
+// A complete click on a button: press and release over it.
+inline void click (juce::Button& button)
+{
+    const auto centre = button.getLocalBounds().getCentre().toFloat();
+    auto& component = static_cast<juce::Component&> (button);
+    component.mouseDown (mouseEvent (button, centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+    component.mouseUp (mouseEvent (button, centre, juce::ModifierKeys()));
+}
+} // namespace EditorTestInput

@@ -1,0 +1,159 @@
+#include "EditorTestUtils.h"
+#include "PixelTestUtils.h"
+#include "QuorinAudio/Colors.h"
+#include "QuorinAudio/Fonts.h"
+
+namespace
+{
+using namespace QuorinAudio;
+using PixelTest::colourNear;
+
+const juce::Point<int> panelOrigin { 207, 112 };
+
+using SettingsOverlayTest = EditorTest;
+
+TEST_F (SettingsOverlayTest, GearOpensTheOverlayOnThePressAlone)
+{
+    auto* pressed = EditorTestInput::pressAt (*editor, editor->gearButton.getBounds().getCentre());
+    EXPECT_EQ (pressed, &editor->gearButton);
+    EXPECT_TRUE (editor->settingsOverlay.isVisible());
+}
+
+TEST_F (SettingsOverlayTest, PressInsideThePanelKeepsItOpenAndJustOutsideClosesIt)
+{
+    auto& overlay = editor->settingsOverlay;
+    overlay.setVisible (true);
+
+    for (const auto inside : { panelOrigin, panelOrigin + juce::Point<int> (319, 279), panelOrigin + juce::Point<int> (160, 150) })
+    {
+        EXPECT_EQ (EditorTestInput::pressAt (*editor, inside), &overlay);
+        EXPECT_TRUE (overlay.isVisible()) << inside.toString();
+    }
+
+    for (const auto outside : { panelOrigin + juce::Point<int> (320, 0), panelOrigin + juce::Point<int> (0, 280),
+                                panelOrigin - juce::Point<int> (1, 0), juce::Point<int> (20, 480) })
+    {
+        overlay.setVisible (true);
+        EditorTestInput::pressAt (*editor, outside);
+        EXPECT_FALSE (overlay.isVisible()) << outside.toString();
+    }
+}
+
+TEST_F (SettingsOverlayTest, OpenOverlayCoversEveryControlIncludingTheGear)
+{
+    auto& overlay = editor->settingsOverlay;
+    overlay.setVisible (true);
+
+    for (auto* control : std::initializer_list<juce::Component*> { &editor->warmthSlider, &editor->mixSlider, &editor->resetButton, &editor->gainMatchButton })
+        EXPECT_EQ (editor->getComponentAt (control->getBounds().getCentre()), &overlay);
+
+    // The gear lies outside the panel: pressing there closes the overlay.
+    EditorTestInput::pressAt (*editor, editor->gearButton.getBounds().getCentre());
+    EXPECT_FALSE (overlay.isVisible());
+}
+
+TEST_F (SettingsOverlayTest, CloseButtonHidesTheOverlay)
+{
+    auto& overlay = editor->settingsOverlay;
+    overlay.setVisible (true);
+    EXPECT_EQ (editor->getComponentAt (overlay.closeButton.getBounds().getCentre()), &overlay.closeButton);
+
+    EditorTestInput::click (overlay.closeButton);
+    EXPECT_FALSE (overlay.isVisible());
+}
+
+TEST_F (SettingsOverlayTest, HiddenOverlayTakesNoPresses)
+{
+    EXPECT_EQ (editor->getComponentAt (editor->warmthSlider.getBounds().getCentre()), &editor->warmthSlider);
+    EXPECT_EQ (editor->getComponentAt (panelOrigin + juce::Point<int> (160, 150)), editor.get());
+}
+
+TEST_F (SettingsOverlayTest, DimsTheEditorAndDrawsThePanelWithItsTexts)
+{
+    const auto closed = PixelTest::renderComponent (*editor, 2.0f, juce::Colours::magenta);
+    editor->settingsOverlay.setVisible (true);
+    const auto open = PixelTest::renderComponent (*editor, 2.0f, juce::Colours::magenta);
+    const auto dim = Colors::bgDeep.withAlpha ((juce::uint8) 0xb2);
+
+    for (const auto p : { juce::Point<float> (100.0f, 300.0f), juce::Point<float> (400.0f, 20.0f), juce::Point<float> (600.0f, 450.0f) })
+        EXPECT_TRUE (colourNear (open.at (p), PixelTest::over (closed.at (p), dim), 2)) << p.toString();
+
+    const auto px = (float) panelOrigin.x;
+    const auto py = (float) panelOrigin.y;
+    EXPECT_TRUE (colourNear (open.at (px + 10.0f, py + 150.0f), Colors::bgShellTop, 1));
+    EXPECT_TRUE (colourNear (open.at (px + 0.25f, py + 150.0f), Colors::borderShell, 1));
+    EXPECT_TRUE (colourNear (open.at (px + 319.75f, py + 150.0f), Colors::borderShell, 1));
+    EXPECT_TRUE (colourNear (open.at (px + 160.0f, py + 169.75f), Colors::borderSection, 1));
+    EXPECT_TRUE (colourNear (open.at (px + 160.0f, py + 170.25f), Colors::borderSection, 1));
+    EXPECT_TRUE (colourNear (open.at (px + 19.0f, py + 170.0f), Colors::bgShellTop, 1));
+
+    struct Line
+    {
+        juce::String text;
+        float top, height;
+        juce::Colour colour;
+        juce::Font font;
+    };
+
+    const Line lines[] = {
+        { "SETTINGS", 14.0f, 20.0f, Colors::textTitle, Fonts::label() },
+        { "QUORIN AUDIO", 182.0f, 18.0f, Colors::textBrand, Fonts::brand() },
+        { "Norvane", 204.0f, 16.0f, Colors::textTitle, Fonts::button() },
+        { "v1.0", 222.0f, 14.0f, Colors::textMuted, Fonts::version() },
+        { "Interface design by Quorin Audio", 238.0f, 14.0f, Colors::textLabel, Fonts::label() },
+    };
+
+    for (const auto& line : lines)
+    {
+        // Measured left of the close button, which shares the title's band.
+        const juce::Rectangle<float> box (px, py + line.top, 285.0f, line.height);
+        EXPECT_TRUE (colourNear (PixelTest::strongestInk (open, box, Colors::bgShellTop), line.colour, 4)) << line.text;
+
+        const auto ink = PixelTest::inkExtent (open, box, Colors::bgShellTop);
+        const auto expected = PixelTest::centredInk (line.font, line.text, px, 320.0f);
+        EXPECT_NEAR (ink.getStart(), expected.getStart(), 0.75f) << line.text;
+        EXPECT_NEAR (ink.getEnd(), expected.getEnd(), 0.75f) << line.text;
+        EXPECT_GT (expected.getStart(), px + 10.0f) << line.text;
+    }
+}
+
+TEST (GearButtonTest, EightRadialTeethAroundAHoleInTheHeaderColour)
+{
+    GearButton gear;
+    gear.setBounds (0, 0, 22, 22);
+    const auto drawn = PixelTest::renderComponent (gear, 8.0f, juce::Colours::magenta);
+    const juce::Colour slate { 0xff2e4454 };
+    const juce::Point<float> centre { 11.0f, 11.0f };
+    const auto at = [&] (float radius, float angle) { return drawn.at (centre + juce::Point<float> (radius * std::cos (angle), radius * std::sin (angle))); };
+
+    constexpr auto pi = juce::MathConstants<float>::pi;
+    constexpr auto halfTooth = 0.21991149f;
+    const auto outer = 0.44f * 22.0f, root = 0.28f * 22.0f, hole = 0.13f * 22.0f;
+
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto tooth = (float) k * pi / 4.0f;
+        EXPECT_TRUE (colourNear (at ((outer + root) / 2.0f, tooth), slate, 1)) << "tooth " << k;
+        EXPECT_TRUE (colourNear (at (outer - 0.4f, tooth + halfTooth - 0.06f), slate, 1)) << "tooth " << k;
+        EXPECT_TRUE (colourNear (at (outer - 0.4f, tooth + halfTooth + 0.08f), juce::Colours::magenta, 1)) << "tooth " << k;
+        EXPECT_TRUE (colourNear (at (outer + 0.3f, tooth), juce::Colours::magenta, 1)) << "tooth " << k;
+        EXPECT_TRUE (colourNear (at ((outer + root) / 2.0f, tooth + pi / 8.0f), juce::Colours::magenta, 1)) << "gap " << k;
+        EXPECT_TRUE (colourNear (at (root - 0.4f, tooth + pi / 8.0f), slate, 1)) << "gap " << k;
+        EXPECT_TRUE (colourNear (at ((hole + root) / 2.0f, tooth + 0.3f), slate, 1)) << "ring " << k;
+        EXPECT_TRUE (colourNear (at (hole - 0.4f, tooth), Colors::bgShellTop, 1)) << "hole " << k;
+    }
+}
+
+TEST (GearButtonTest, PressCallsOnClickOnceAndWithoutHandlerDoesNothing)
+{
+    GearButton gear;
+    gear.setBounds (0, 0, 22, 22);
+    gear.mouseDown (EditorTestInput::mouseEvent (gear, { 11.0f, 11.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+
+    int presses = 0;
+    gear.onClick = [&presses] { ++presses; };
+    gear.mouseDown (EditorTestInput::mouseEvent (gear, { 11.0f, 11.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+    gear.mouseUp (EditorTestInput::mouseEvent (gear, { 11.0f, 11.0f }, juce::ModifierKeys()));
+    EXPECT_EQ (presses, 1);
+}
+} // namespace

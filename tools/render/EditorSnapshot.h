@@ -1,0 +1,7 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Paints a processor's editor in-process, with no window and no display, and writes the
+// picture as a PNG file at the editor's own size.
+juce::Result writeEditorSnapshot (juce::AudioProcessor& processor, const juce::File& png);
