@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source juce-tools
     libgtest-dev libbenchmark-dev
-    lilv-utils jalv jackd2 xvfb xauth xdotool imagemagick sox
+    lilv-utils jalv jackd2 xvfb xauth xdotool x11-utils imagemagick sox
     clang libclang-rt-14-dev
 )
 

@@ -112,6 +112,54 @@ TEST_F (RendererTest, OutputIsAlignedWithTheInputUnlessLatencyIsKept)
     EXPECT_GT (peakOf (raw), 1030);
 }
 
+TEST_F (RendererTest, SavesTheStateBlockOfTheRenderedSettings)
+{
+    const auto in = writeWav ("in.wav", testSignal (2, 1000, 44100.0), 44100.0);
+    const auto stateFile = folder.getChildFile ("state.bin");
+
+    ASSERT_EQ (runRenderer ({ in.getFullPathName(), path ("out.wav"), "--preset", "Vocal Silk", "--set", "oversampling=4x",
+                              "--set", "inputGain=-3.5", "--gain-match", "on", "--save-state", stateFile.getFullPathName(), "--quiet" })
+                   .exitCode,
+               0);
+
+    juce::MemoryBlock state;
+    ASSERT_TRUE (stateFile.loadFileAsData (state));
+
+    NorvaneProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (restored.autoGainEnabled.load());
+    EXPECT_EQ (restored.oversamplingMode.load(), 2);
+    EXPECT_FLOAT_EQ (restored.inputGainParam->load(), -3.5f);
+    EXPECT_FLOAT_EQ (restored.warmthParam->load(), 40.0f);
+    EXPECT_FLOAT_EQ (restored.presenceParam->load(), 2.0f);
+    EXPECT_FLOAT_EQ (restored.oversamplingParam->load(), 2.0f);
+}
+
+TEST_F (RendererTest, AppliesTheSettingsAfterPreparationWhenAsked)
+{
+    const auto input = testSignal (2, 6000, 48000.0);
+    const auto in = writeWav ("in.wav", input, 48000.0);
+
+    ASSERT_EQ (runRenderer ({ in.getFullPathName(), path ("out.wav"), "--preset", "Tape Console", "--set", "outputGain=-4",
+                              "--gain-match", "on", "--settings-after-prepare", "--quiet" })
+                   .exitCode,
+               0);
+
+    NorvaneProcessor processor;
+    OfflineRenderSettings settings;
+    settings.sampleRate = 48000.0;
+    settings.alignToInput = false;
+    settings.afterPrepare = [&]
+    {
+        ASSERT_TRUE (applyPresetXml (*createPresetXml (*findFactoryPreset ("Tape Console")), processor.apvts).wasOk());
+        setParameter (processor, "outputGain", -4.0f);
+        processor.autoGainEnabled = true;
+    };
+    const auto expected = renderOffline (processor, input, settings);
+
+    EXPECT_EQ (maxDifference (readWav (folder.getChildFile ("out.wav")), expected), 0.0f);
+}
+
 TEST_F (RendererTest, WritesTheRequestedSampleFormat)
 {
     const auto in = writeWav ("in.wav", testSignal (1, 1000, 44100.0), 44100.0);
@@ -154,6 +202,7 @@ TEST_F (RendererTest, BadInputGetsAClearErrorAndNonZeroExit)
         { { inPath, path ("o.wav"), "--preset", path ("missing.xml") }, "not found" },
         { { inPath, path ("o.wav"), "--block-size", "0" }, "--block-size" },
         { { inPath, path ("o.wav"), "--sample-format", "8" }, "--sample-format" },
+        { { inPath, path ("o.wav"), "--save-state", path ("no/such/folder/state.bin") }, "cannot write the state" },
         { { inPath, inPath }, "overwrite the input" },
         { { inPath }, "expected an input and an output" },
     };

@@ -6,6 +6,7 @@
 #include "PresetManager.h"
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -13,6 +14,7 @@ namespace
 const char* const usage =
     "usage: norvane-render IN OUT [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "                      [--block-size N] [--sample-format 16|24|32f] [--keep-latency] [--quiet]\n"
+    "                      [--save-state FILE] [--settings-after-prepare]\n"
     "       norvane-render --make-demo OUT\n"
     "       norvane-render --snapshot FILE.png [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "       norvane-render --list-presets\n"
@@ -26,9 +28,11 @@ struct Options
     juce::StringPairArray settings;
     juce::StringArray settingOrder;
     juce::String gainMatch;
+    juce::File stateFile;
     int blockSize = 512;
     int bitsPerSample = 32;
     bool keepLatency = false;
+    bool settingsAfterPrepare = false;
     bool quiet = false;
 };
 
@@ -75,13 +79,16 @@ juce::Result parseOption (const juce::String& option, const juce::String& value,
 
         options.bitsPerSample = value.getIntValue();
     }
+    else if (option == "--save-state")
+        options.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
 
     return juce::Result::ok();
 }
 
 juce::Result parseArguments (const juce::StringArray& args, Options& options)
 {
-    const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--block-size", "--sample-format", "--snapshot" };
+    const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--block-size", "--sample-format",
+                                               "--save-state", "--snapshot" };
     juce::StringArray files;
 
     for (int i = 0; i < args.size(); ++i)
@@ -98,6 +105,8 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         }
         else if (arg == "--keep-latency")
             options.keepLatency = true;
+        else if (arg == "--settings-after-prepare")
+            options.settingsAfterPrepare = options.keepLatency = true;
         else if (arg == "--quiet")
             options.quiet = true;
         else if (arg.startsWith ("--"))
@@ -357,6 +366,22 @@ juce::Result configure (NorvaneProcessor& processor, const Options& options)
     return juce::Result::ok();
 }
 
+// The state block a host would store for these settings, as the processor writes it.
+juce::MemoryBlock stateOf (NorvaneProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+juce::Result saveState (const juce::MemoryBlock& state, const juce::File& file)
+{
+    if (! file.replaceWithData (state.getData(), state.getSize()))
+        return fail ("cannot write the state to " + file.getFullPathName());
+
+    return juce::Result::ok();
+}
+
 juce::Result render (const Options& options)
 {
     if (options.input.getLinkedTarget() == options.output.getLinkedTarget())
@@ -365,9 +390,22 @@ juce::Result render (const Options& options)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    NorvaneProcessor processor;
-    if (auto result = configure (processor, options); result.failed())
+    NorvaneProcessor configured;
+    if (auto result = configure (configured, options); result.failed())
         return result;
+
+    const auto state = stateOf (configured);
+    if (options.stateFile != juce::File())
+        if (auto result = saveState (state, options.stateFile); result.failed())
+            return result;
+
+    // An LV2 host reopening a session prepares the plug-in with its defaults when it creates
+    // it and restores the session's settings afterwards.
+    std::optional<NorvaneProcessor> configuredLate;
+    if (options.settingsAfterPrepare)
+        configuredLate.emplace();
+
+    auto& processor = configuredLate ? *configuredLate : configured;
 
     juce::AudioBuffer<float> input;
     double sampleRate = 0.0;
@@ -378,6 +416,10 @@ juce::Result render (const Options& options)
     settings.sampleRate = sampleRate;
     settings.blockSize = options.blockSize;
     settings.alignToInput = ! options.keepLatency;
+
+    // The settings were checked on the first processor; they apply the same way again.
+    if (configuredLate)
+        settings.afterPrepare = [&] { configure (*configuredLate, options); };
 
     const auto output = renderOffline (processor, input, settings, progressBar (! options.quiet));
     if (auto result = writeAudio (options.output, output, sampleRate, options.bitsPerSample, formats); result.failed())

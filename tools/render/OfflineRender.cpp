@@ -22,6 +22,9 @@ juce::AudioBuffer<float> renderOffline (juce::AudioProcessor& processor,
     processor.setRateAndBufferSizeDetails (settings.sampleRate, settings.blockSize);
     processor.prepareToPlay (settings.sampleRate, settings.blockSize);
 
+    if (settings.afterPrepare)
+        settings.afterPrepare();
+
     const auto latency = settings.alignToInput ? processor.getLatencySamples() : 0;
     const auto inputLength = input.getNumSamples();
     const auto streamLength = inputLength + latency;

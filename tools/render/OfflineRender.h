@@ -12,6 +12,10 @@ struct OfflineRenderSettings
     // Trim the reported latency from the start and flush the tail, so the output lines up
     // with the input and has its length. Off gives the raw stream a host would record.
     bool alignToInput = true;
+
+    // Runs between preparation and the first block, like a host that restores a session into
+    // an already prepared plug-in; may be empty.
+    std::function<void()> afterPrepare;
 };
 
 // Progress from 0 to 1, called between blocks; may be empty.

@@ -1,0 +1,35 @@
+#include "TemporaryHome.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+// JUCE finds LV2 plug-ins only in ~/.lv2 and the system folders (it ignores LV2_PATH), so the
+// private home gets a .lv2 folder that links the built bundle.
+void linkBuiltLv2Bundle (const juce::File& home)
+{
+    const auto folder = home.getChildFile (".lv2");
+    folder.createDirectory();
+    juce::File (NORVANE_LV2_BUNDLE).createSymbolicLink (folder.getChildFile ("Norvane.lv2"), true);
+}
+}
+
+int main (int argc, char** argv)
+{
+    const auto home = makeTemporaryHome();
+    linkBuiltLv2Bundle (home);
+
+    // A non-null application factory makes JUCE install its X error handlers, which a program
+    // that opens windows needs; no application object is ever created.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        ::testing::InitGoogleTest (&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    home.deleteRecursively();
+    return result;
+}

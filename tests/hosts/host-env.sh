@@ -1,0 +1,166 @@
+# Shared by the host checks (sourced): a private X server and a private JACK server, each
+# started here and stopped again by its process ID, and a work folder that goes with them.
+
+skip_code=77
+started_pids=()
+work="$(mktemp -d "${TMPDIR:-/tmp}/norvane-host-check.XXXXXX")"
+
+cleanup()
+{
+    local pid i
+    for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do
+        pid="${started_pids[i]}"
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+skip()
+{
+    echo "SKIPPED: $*"
+    exit "$skip_code"
+}
+
+fail()
+{
+    echo "FAILED: $*"
+    exit 1
+}
+
+require_tools()
+{
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh installs it)"
+    done
+}
+
+# Polls a quiet command until it succeeds; gives up after the given number of tenths of a second.
+wait_for()
+{
+    local tenths="$1" i
+    shift
+    for ((i = 0; i < tenths; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Starts Xvfb on the first free display and exports DISPLAY once the server accepts clients.
+start_xvfb()
+{
+    require_tools Xvfb
+    local displayFile="$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayFile" >"$work/xvfb.log" 2>&1 &
+    started_pids+=("$!")
+    wait_for 100 test -s "$displayFile" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$displayFile")"
+}
+
+# Starts a JACK server with the dummy driver under a name of its own, so no other JACK server
+# on the machine is used or disturbed; clients find it through JACK_DEFAULT_SERVER.
+start_jack()
+{
+    require_tools jackd jack_wait
+    export JACK_DEFAULT_SERVER="norvane-check-$$"
+    export JACK_NO_AUDIO_RESERVATION=1
+    jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
+    started_pids+=("$!")
+    timeout 20 jack_wait --wait >/dev/null 2>&1 || fail "jackd did not start: $(cat "$work/jackd.log")"
+}
+
+# A private home folder: the plug-in writes its preset folder and the Standalone its settings there.
+use_private_home()
+{
+    export HOME="$work/home"
+    mkdir -p "$HOME"
+}
+
+# Prints the ID of the first window (depth first) below $1 with exactly the given size, or
+# nothing. xwininfo lists each window as "<id> <name>: (<class>) <w>x<h>+<x>+<y> ...".
+find_window_of_size()
+{
+    local parent="$1" size="$2"
+    xwininfo -tree -id "$parent" 2>/dev/null | awk -v size="$size" '
+        $1 ~ /^0x/ { for (i = 2; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split ($i, geometry, "+"); if (geometry[1] == size) { print $1; exit } } }'
+}
+
+# Saves what a window shows to a PNG file.
+screenshot()
+{
+    local window="$1" file="$2"
+    /usr/bin/import -silent -window "$window" "$file" || fail "cannot take a screenshot of window $window"
+}
+
+# Prints the colour of one pixel of a PNG file as "r,g,b" (decimal).
+pixel_of()
+{
+    local file="$1" x="$2" y="$3"
+    /usr/bin/convert "$file" -crop "1x1+$x+$y" +repage -depth 8 txt:- 2>/dev/null |
+        sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+# Checks that a pixel of a screenshot shows a colour, within a tolerance per channel.
+expect_colour()
+{
+    local file="$1" x="$2" y="$3" expected="$4" what="$5" tolerance="${6:-3}"
+    local actual
+    actual="$(pixel_of "$file" "$x" "$y")"
+    awk -v a="$actual" -v e="$expected" -v t="$tolerance" 'BEGIN {
+        if (split (a, x, ",") != 3 || split (e, y, ",") != 3) exit 1
+        for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < -t || d > t) exit 1 }
+    }' || fail "$what at ($x, $y): expected $expected, found ${actual:-nothing}"
+    echo "ok: $what at ($x, $y) is $actual"
+}
+
+# Takes screenshots of a window until a check of them passes, so a window that is still being
+# painted gets a moment; the last attempt reports what it found.
+#   expect_window_shows WINDOW CHECK [ARGUMENTS...]   runs CHECK SCREENSHOT ARGUMENTS...
+expect_window_shows()
+{
+    local window="$1" check="$2"
+    shift 2
+    local attempt
+    for attempt in 1 2 3 4 5 6 7 8 9; do
+        screenshot "$window" "$work/window.png"
+        ( "$check" "$work/window.png" "$@" ) >/dev/null 2>&1 && break
+        sleep 0.5
+    done
+    screenshot "$window" "$work/window.png"
+    "$check" "$work/window.png" "$@"
+}
+
+# Known points of the 735 × 504 editor, relative to its top-left corner at ($2, $3) in the
+# screenshot $1: a bar of the logo (logoFill), the resting RESET button (bgShellMid), the
+# body of the gear between hole and teeth (its fixed slate colour while not hovered) and
+# the plain background gradient below the header, 12 % of the way down.
+expect_editor_at_rest()
+{
+    local file="$1" x0="$2" y0="$3"
+    expect_colour "$file" $((x0 + 30)) $((y0 + 20)) 74,106,130 "logo bar"
+    expect_colour "$file" $((x0 + 655)) $((y0 + 11)) 16,26,36 "RESET button"
+    expect_colour "$file" $((x0 + 708)) $((y0 + 20)) 46,68,84 "gear"
+    expect_colour "$file" $((x0 + 400)) $((y0 + 60)) 21,34,46 "background"
+}
+
+# The settings overlay dims the editor (bgDeep at alpha 0xb2 over the background) and
+# shows its panel in bgShellTop; the panel point lies clear of the panel's texts and controls.
+expect_settings_overlay_open()
+{
+    local file="$1" x0="$2" y0="$3"
+    expect_colour "$file" $((x0 + 400)) $((y0 + 60)) 12,20,28 "dimmed background"
+    expect_colour "$file" $((x0 + 220)) $((y0 + 260)) 22,36,48 "settings panel"
+}
+
+expect_background_at_rest()
+{
+    expect_colour "$1" $(($2 + 400)) $(($3 + 60)) 21,34,46 "background"
+}
+
+# The centre of the gear button, where a press opens the overlay.
+gear_x=704
+gear_y=20

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# End-to-end check of the built LV2 bundle in a third-party host: Debian's jalv (GTK front end)
+# with a private X server and a private JACK server on the dummy driver.
+#
+#   jalv-check.sh instantiate BUNDLE URI
+#       jalv instantiates the plug-in from the bundle with the plug-in's own editor, its four
+#       audio ports appear in JACK, it keeps processing, and it quits cleanly when asked to.
+#   jalv-check.sh editor BUNDLE URI DESIGNED
+#       the editor appears at 735 × 504 inside jalv's window and shows the designed colours at
+#       known points; a click on the gear opens the settings overlay, a click outside its panel
+#       closes it. DESIGNED=0 means the designed editor is not part of the build yet: skipped.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/host-env.sh"
+
+mode="${1:?mode}"
+bundle="${2:?bundle}"
+uri="${3:?uri}"
+designed="${4:-1}"
+
+if [ "$mode" = editor ] && [ "$designed" != 1 ]; then
+    skip "the designed editor is not part of this build yet"
+fi
+
+require_tools jalv.gtk3 jack_lsp xdotool xwininfo /usr/bin/import /usr/bin/convert
+[ -f "$bundle/manifest.ttl" ] || fail "no LV2 bundle at $bundle"
+bundle="$(cd "$bundle" && pwd)"
+
+use_private_home
+start_xvfb
+start_jack
+
+# lilv-based hosts such as jalv find bundles through LV2_PATH.
+export LV2_PATH="$(dirname "$bundle")"
+jalv.gtk3 "$uri" >"$work/jalv.log" 2>&1 &
+jalv_pid=$!
+started_pids+=("$jalv_pid")
+
+jalv_failed()
+{
+    fail "$1; jalv said: $(tr '\n' ' ' <"$work/jalv.log")"
+}
+
+jalv_window=""
+find_jalv_window()
+{
+    kill -0 "$jalv_pid" 2>/dev/null || jalv_failed "jalv stopped"
+    jalv_window="$(xdotool search --onlyvisible --name '^Norvane$' 2>/dev/null | head -n1)"
+    [ -n "$jalv_window" ]
+}
+wait_for 300 find_jalv_window || jalv_failed "jalv showed no window"
+grep -q "^UI: *$uri:UI" "$work/jalv.log" || jalv_failed "jalv did not pick the plug-in's own editor"
+
+# Park the pointer away from the editor so nothing under it shows a hover state.
+xdotool mousemove 1270 1010
+
+check_instantiate()
+{
+    local port
+    for port in audio_in_1 audio_in_2 audio_out_1 audio_out_2; do
+        jack_lsp | grep -qx "Norvane:$port" || jalv_failed "JACK has no port Norvane:$port"
+    done
+    echo "ok: the plug-in's four audio ports are in JACK"
+
+    # The dummy driver runs a process cycle every 1024 samples; give it a few seconds of them.
+    sleep 3
+    kill -0 "$jalv_pid" 2>/dev/null || jalv_failed "jalv stopped while processing"
+    echo "ok: jalv kept processing"
+
+    kill -INT "$jalv_pid"
+    local status=0
+    timeout 20 tail --pid="$jalv_pid" -f /dev/null || jalv_failed "jalv did not quit when asked to"
+    wait "$jalv_pid" || status=$?
+    [ "$status" -eq 0 ] || jalv_failed "jalv quit with status $status"
+    echo "ok: jalv quit cleanly"
+}
+
+check_editor()
+{
+    local editor=""
+    find_editor() { editor="$(find_window_of_size "$jalv_window" 735x504)"; [ -n "$editor" ]; }
+    wait_for 100 find_editor || fail "no 735x504 editor inside jalv's window: $(xwininfo -tree -id "$jalv_window" | tr '\n' ' ')"
+    echo "ok: the editor is 735x504 inside jalv's window"
+
+    expect_window_shows "$editor" expect_editor_at_rest 0 0
+
+    xdotool mousemove --window "$editor" "$gear_x" "$gear_y" click 1
+    expect_window_shows "$editor" expect_settings_overlay_open 0 0
+    echo "ok: a click on the gear opened the settings overlay"
+
+    xdotool mousemove --window "$editor" 600 60 click 1
+    xdotool mousemove 1270 1010
+    expect_window_shows "$editor" expect_background_at_rest 0 0
+    echo "ok: a click outside the panel closed it"
+}
+
+case "$mode" in
+    instantiate) check_instantiate ;;
+    editor) check_editor ;;
+    *) fail "unknown mode $mode" ;;
+esac
