@@ -255,6 +255,30 @@ TEST (PluginState, MissingParamKeepsValueAndParamWithoutValueTakesDefault)
     EXPECT_EQ (processor.apvts.getParameter ("noSuchParameter"), nullptr);
 }
 
+// Out-of-range numbers are brought into range; a value that is not a number would otherwise
+// reach the parameter as it is and silence the output for good.
+TEST (PluginState, ValueThatIsNotANumberKeepsThePresentValue)
+{
+    const std::pair<const char*, float> cases[] { { "nan", nonDefaultValues.at (IDs::warmth) },
+                                                  { "-NaN", nonDefaultValues.at (IDs::warmth) },
+                                                  { "inf", 100.0f },
+                                                  { "-inf", 0.0f },
+                                                  { "1e999", 100.0f } };
+
+    for (const auto& [text, expected] : cases)
+    {
+        NorvaneProcessor processor;
+        makeNonDefault (processor);
+
+        restoreState (processor, blockFromXml (juce::String (R"(<Parameters><PARAM id="warmth" value=")") + text
+                                               + R"("/><PARAM id="oversampling" value=")" + text + R"("/></Parameters>)"));
+
+        EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), expected) << text;
+        EXPECT_TRUE (std::isfinite (valueOf (processor, IDs::oversampling))) << text;
+        EXPECT_NEAR (valueOf (processor, IDs::mix), nonDefaultValues.at (IDs::mix), 1.0e-4f) << text;
+    }
+}
+
 TEST (PluginState, UnrecognisedBlocksAreIgnored)
 {
     const auto validBlock = []
