@@ -47,6 +47,19 @@ namespace
         return true;
     }
 
+    // A piece of input that holds non-finite samples ends right after the last of them, so
+    // that the states they leave behind are cleared before the clean input that follows:
+    // the resampling filters would otherwise smear them to the end of the piece.
+    int lengthUpToLastNonFinite (const float* const* channels, int numChannels, int start, int length) noexcept
+    {
+        for (int i = start + length - 1; i >= start; --i)
+            for (int c = 0; c < numChannels; ++c)
+                if (! std::isfinite (channels[c][i]))
+                    return i - start + 1;
+
+        return length;
+    }
+
     void applySmoothedGain (OnePoleSmoother& smoother, float* const* channels, int numChannels, int numSamples)
     {
         for (int i = 0; i < numSamples; ++i)
@@ -246,8 +259,12 @@ void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // A host that sends more than it prepared for gets the block processed in pieces
     // the buffers were sized for.
     auto* const* channels = buffer.getArrayOfWritePointers();
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-        processChunk (channels, numChannels, start, juce::jmin (preparedBlockSize, numSamples - start));
+    for (int start = 0; start < numSamples;)
+    {
+        const auto length = lengthUpToLastNonFinite (channels, numChannels, start, juce::jmin (preparedBlockSize, numSamples - start));
+        processChunk (channels, numChannels, start, length);
+        start += length;
+    }
 }
 
 void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannels, int startSample, int numSamples)
