@@ -97,10 +97,17 @@ void writeSeeds (const juce::File& folder)
 }
 }
 
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     static const TemporaryHome home;
-    static const juce::ScopedJuceInitialiser_GUI framework;
+
+    // Kept until the process ends: libFuzzer leaves through exit(), after the framework's own
+    // statics are gone, so the framework must not be shut down from a static destructor.
+    static const auto* framework = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (framework);
 
     if (const auto* seeds = std::getenv ("NORVANE_FUZZ_SEEDS"))
     {
