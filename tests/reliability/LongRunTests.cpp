@@ -13,19 +13,11 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
-constexpr float outputBound = 64.0f;
 
 double runSeconds()
 {
     const auto* text = std::getenv ("NORVANE_LONG_RUN_SECONDS");
     return text != nullptr ? std::atof (text) : 3600.0;
-}
-
-void automateEveryParameter (NorvaneProcessor& processor, juce::Random& random)
-{
-    for (auto* parameter : processor.getParameters())
-        if (dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID != ParameterLayout::IDs::oversampling)
-            parameter->setValueNotifyingHost (random.nextFloat());
 }
 }
 

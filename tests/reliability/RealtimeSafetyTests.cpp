@@ -181,13 +181,6 @@ std::ostream& operator<< (std::ostream& stream, const Setting& s)
     return stream << s.numChannels << " channel(s), mode " << s.mode;
 }
 
-void automateEveryParameter (NorvaneProcessor& processor, juce::Random& random)
-{
-    for (auto* parameter : processor.getParameters())
-        if (dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID != ParameterLayout::IDs::oversampling)
-            parameter->setValueNotifyingHost (random.nextFloat());
-}
-
 class SteadyStateBlocks : public ::testing::TestWithParam<Setting>
 {
 };

@@ -7,6 +7,11 @@
 
 namespace ReliabilityTest
 {
+// For material within full scale, the gains, the transient boost, the shelves and peaks, the
+// level match and the gain matching together stay far below this (about 10 at the most
+// extreme settings); an unstable recursion does not.
+constexpr float outputBound = 64.0f;
+
 enum class Extreme
 {
     minimum,
@@ -24,6 +29,14 @@ inline void setEveryParameterTo (NorvaneProcessor& processor, Extreme extreme)
     for (auto* parameter : processor.getParameters())
         if (dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID != ParameterLayout::IDs::oversampling)
             parameter->setValueNotifyingHost (extreme == Extreme::maximum ? 1.0f : 0.0f);
+}
+
+// Every parameter but the oversampling choice to a random point of its range.
+inline void automateEveryParameter (NorvaneProcessor& processor, juce::Random& random)
+{
+    for (auto* parameter : processor.getParameters())
+        if (dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID != ParameterLayout::IDs::oversampling)
+            parameter->setValueNotifyingHost (random.nextFloat());
 }
 
 inline void setOversampling (NorvaneProcessor& processor, int mode)

@@ -1,3 +1,4 @@
+#include "../engine/EngineTestUtils.h"
 #include "ReliabilityTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -5,15 +6,11 @@
 #include <limits>
 
 using namespace ReliabilityTest;
+using EngineTest::processInBlocks;
 
 namespace
 {
 constexpr int blockSize = 512;
-
-// No stage adds more than a bounded gain: the gains, the transient boost, the shelves and
-// peaks, the level match and the gain matching together stay far below this for material
-// within full scale; an unstable recursion does not.
-constexpr float outputBound = 64.0f;
 
 struct RateCase
 {
@@ -25,21 +22,6 @@ struct RateCase
 std::ostream& operator<< (std::ostream& stream, const RateCase& c)
 {
     return stream << c.rate << " Hz, mode " << c.mode << ", " << nameOf (c.extreme);
-}
-
-juce::AudioBuffer<float> processMaterial (NorvaneProcessor& processor, const juce::AudioBuffer<float>& input)
-{
-    juce::AudioBuffer<float> output (input);
-    juce::MidiBuffer midi;
-
-    for (int start = 0; start < output.getNumSamples(); start += blockSize)
-    {
-        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start,
-                                        juce::jmin (blockSize, output.getNumSamples() - start));
-        processor.processBlock (block, midi);
-    }
-
-    return output;
 }
 
 class EverySampleRate : public ::testing::TestWithParam<RateCase>
@@ -66,7 +48,7 @@ TEST_P (EverySampleRate, GivesFiniteBoundedOutputForMaterialWithinFullScale)
     processor.autoGainEnabled = c.extreme == Extreme::maximum;
     processor.prepareToPlay (c.rate, blockSize);
 
-    const auto output = processMaterial (processor, programMaterial (2, (int) (1.5 * c.rate), c.rate));
+    const auto output = processInBlocks (processor, programMaterial (2, (int) (1.5 * c.rate), c.rate), blockSize);
 
     ASSERT_TRUE (allFinite (output));
     EXPECT_LT (peakOf (output), outputBound);
@@ -91,14 +73,14 @@ TEST (UnusableSampleRate, LeavesTheProcessorWorking)
         for (int mode = 0; mode < 3; ++mode)
         {
             setOversampling (processor, mode);
-            const auto output = processMaterial (processor, material);
+            const auto output = processInBlocks (processor, material, blockSize);
             ASSERT_TRUE (allFinite (output)) << "mode " << mode;
             EXPECT_LT (peakOf (output), outputBound);
             EXPECT_GE (processor.getLatencySamples(), 0);
         }
 
         processor.prepareToPlay (48000.0, blockSize);
-        EXPECT_TRUE (allFinite (processMaterial (processor, material)));
+        EXPECT_TRUE (allFinite (processInBlocks (processor, material, blockSize)));
     }
 }
 
@@ -110,6 +92,6 @@ TEST (UnusableBlockSize, LeavesTheProcessorWorking)
     {
         NorvaneProcessor processor;
         processor.prepareToPlay (48000.0, badSize);
-        EXPECT_TRUE (allFinite (processMaterial (processor, programMaterial (2, 4 * blockSize, 48000.0)))) << badSize;
+        EXPECT_TRUE (allFinite (processInBlocks (processor, programMaterial (2, 4 * blockSize, 48000.0), blockSize))) << badSize;
     }
 }
