@@ -10,7 +10,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 asan="${NORVANE_ASAN_BUILD_DIR:-$root/build-asan}"
 tsan="${NORVANE_TSAN_BUILD_DIR:-$root/build-tsan}"
 fuzz_seconds="${NORVANE_FUZZ_SECONDS:-60}"
-suppressions="$root/tests/sanitizers"
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
@@ -27,9 +26,8 @@ configure()
 }
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1"
-export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: unit suite and state fuzzer"
 configure "$asan" -DNORVANE_SANITIZE=address,undefined -DNORVANE_FUZZ=ON
