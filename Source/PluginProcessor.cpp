@@ -2,6 +2,7 @@
 #include "PluginEditor.h"
 #include "ParameterLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -25,10 +26,39 @@ namespace
         return mode == 2 ? 4 : (mode == 1 ? 2 : 1);
     }
 
+    // What a host that prepares with no usable rate or block size gets instead: the values a
+    // processor starts with. A block size below one could never be served in pieces.
+    constexpr double fallbackSampleRate = 44100.0;
+    constexpr int fallbackBlockSize = 512;
+
     // -100 dB and below is silence rather than a tiny gain.
     float gainAboveFloor (float decibels)
     {
         return decibels > -100.0f ? decibelsToGain (decibels) : 0.0f;
+    }
+
+    // Clears a stage's running state if it no longer holds numbers; says whether it did.
+    template <typename Stage>
+    bool clearIfNotFinite (Stage& stage) noexcept
+    {
+        if (hasFiniteState (stage))
+            return false;
+
+        clearState (stage);
+        return true;
+    }
+
+    // A piece of input that holds non-finite samples ends right after the last of them, so
+    // that the states they leave behind are cleared before the clean input that follows:
+    // the resampling filters would otherwise smear them to the end of the piece.
+    int lengthUpToLastNonFinite (const float* const* channels, int numChannels, int start, int length) noexcept
+    {
+        for (int i = start + length - 1; i >= start; --i)
+            for (int c = 0; c < numChannels; ++c)
+                if (! std::isfinite (channels[c][i]))
+                    return i - start + 1;
+
+        return length;
     }
 
     bool isSettled (const OnePoleSmoother& smoother)
@@ -150,19 +180,26 @@ void NorvaneProcessor::prepareStages (double moduleRate)
 void NorvaneProcessor::prepareAutoGain (double sampleRate)
 {
     autoGainWindowLength = juce::jmax ((size_t) 1, (size_t) (sampleRate * 4000.0 * 0.001));
-    autoGainInputPowers.assign (autoGainWindowLength, 0.0f);
-    autoGainOutputPowers.assign (autoGainWindowLength, 0.0f);
+    autoGainInputPowers.resize (autoGainWindowLength);
+    autoGainOutputPowers.resize (autoGainWindowLength);
+    autoGainCoeff = std::exp (-1.0 / (2.0 * sampleRate));
+    restartAutoGain();
+}
+
+void NorvaneProcessor::restartAutoGain() noexcept
+{
+    std::fill (autoGainInputPowers.begin(), autoGainInputPowers.end(), 0.0f);
+    std::fill (autoGainOutputPowers.begin(), autoGainOutputPowers.end(), 0.0f);
     autoGainIndex = 0;
     autoGainInputSum = 0.0;
     autoGainOutputSum = 0.0;
     autoGainValue = 1.0;
-    autoGainCoeff = std::exp (-1.0 / (2.0 * sampleRate));
 }
 
 void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     preparedSampleRate = sampleRate;
-    preparedBlockSize = maximumExpectedSamplesPerBlock;
+    preparedBlockSize = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : fallbackBlockSize;
 
     const auto rate = (float) sampleRate;
     const auto c50 = rate > 0.0f ? std::exp (-1.0f / (rate * 0.05f)) : 0.0f;
@@ -173,23 +210,27 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     resetSmoother (mixSmoother, c50, mixParam->load (std::memory_order_relaxed));
     resetSmoother (warmthSmoother, c100, warmthParam->load (std::memory_order_relaxed));
 
+    // With no usable rate the smoothers jump (above); the filters, envelopes and the delay
+    // are prepared for the default rate so that the audio stays defined.
+    const auto hostRate = sampleRate > 0.0 ? sampleRate : fallbackSampleRate;
+
     const auto numChannels = getTotalNumInputChannels();
-    oversampler2x = makeOversampler (numChannels, 1, maximumExpectedSamplesPerBlock);
-    oversampler4x = makeOversampler (numChannels, 2, maximumExpectedSamplesPerBlock);
+    oversampler2x = makeOversampler (numChannels, 1, preparedBlockSize);
+    oversampler4x = makeOversampler (numChannels, 2, preparedBlockSize);
 
     preparedMode = oversamplingMode.load (std::memory_order_relaxed);
-    prepareStages (sampleRate * oversamplingFactor (preparedMode));
-    prepareAutoGain (sampleRate);
+    prepareStages (hostRate * oversamplingFactor (preparedMode));
+    prepareAutoGain (hostRate);
 
-    if (dryBuffer.getNumChannels() != numChannels || dryBuffer.getNumSamples() != maximumExpectedSamplesPerBlock)
-        dryBuffer.setSize (numChannels, maximumExpectedSamplesPerBlock);
+    if (dryBuffer.getNumChannels() != numChannels || dryBuffer.getNumSamples() != preparedBlockSize)
+        dryBuffer.setSize (numChannels, preparedBlockSize);
 
-    dryDelaySamples = wetPathLatency (preparedMode, sampleRate);
+    dryDelaySamples = wetPathLatency (preparedMode, hostRate);
     setLatencySamples (dryDelaySamples);
 
     // Sized for the longest mode, so switching modes keeps the ring's memory.
-    const auto longestLatency = juce::jmax (0, wetPathLatency (0, sampleRate), wetPathLatency (1, sampleRate), wetPathLatency (2, sampleRate));
-    const auto delayLength = maximumExpectedSamplesPerBlock + longestLatency + 1;
+    const auto longestLatency = juce::jmax (0, wetPathLatency (0, hostRate), wetPathLatency (1, hostRate), wetPathLatency (2, hostRate));
+    const auto delayLength = preparedBlockSize + longestLatency + 1;
 
     if (dryDelayBuffer.getNumChannels() != numChannels || dryDelayBuffer.getNumSamples() != delayLength)
         dryDelayBuffer.setSize (numChannels, delayLength);
@@ -208,7 +249,7 @@ void NorvaneProcessor::followOversamplingChoice()
     if (choice != oversamplingMode.load (std::memory_order_relaxed))
         oversamplingMode.store (choice, std::memory_order_relaxed);
 
-    if (oversamplingMode.load (std::memory_order_relaxed) != preparedMode && preparedSampleRate > 0.0)
+    if (oversamplingMode.load (std::memory_order_relaxed) != preparedMode)
         prepareToPlay (preparedSampleRate, preparedBlockSize);
 }
 
@@ -235,8 +276,12 @@ void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // A host that sends more than it prepared for gets the block processed in pieces
     // the buffers were sized for.
     auto* const* channels = buffer.getArrayOfWritePointers();
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-        processChunk (channels, numChannels, start, juce::jmin (preparedBlockSize, numSamples - start));
+    for (int start = 0; start < numSamples;)
+    {
+        const auto length = lengthUpToLastNonFinite (channels, numChannels, start, juce::jmin (preparedBlockSize, numSamples - start));
+        processChunk (channels, numChannels, start, length);
+        start += length;
+    }
 }
 
 void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannels, int startSample, int numSamples)
@@ -267,6 +312,7 @@ void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannel
 
     applyDcBlocker (channels.data(), numChannels, numSamples);
     applySmoothedGain (outputGainSmoother, channels.data(), numChannels, numSamples);
+    clearNonFiniteState();
 }
 
 void NorvaneProcessor::updateStageControls()
@@ -441,6 +487,32 @@ void NorvaneProcessor::applyDcBlocker (float* const* channels, int numChannels, 
     }
 }
 
+// A NaN or infinity in the input would stay in every recursion it reaches and the output would
+// never come clean again. The samples themselves pass through as they are; once per block,
+// every running state they may have entered is cleared if it no longer holds numbers.
+void NorvaneProcessor::clearNonFiniteState() noexcept
+{
+    const bool cleared[] { clearIfNotFinite (transientSoftener), clearIfNotFinite (warmthCompressor),
+                           clearIfNotFinite (spectralTiltStage), clearIfNotFinite (cohesionEngine),
+                           clearIfNotFinite (stereoFocusStage) };
+
+    // The resampling filters cannot be inspected, but they filter exactly what enters and
+    // leaves the stages, so they went non-finite together with them.
+    if (std::find (std::begin (cleared), std::end (cleared), true) != std::end (cleared))
+        for (auto* oversampler : { oversampler2x.get(), oversampler4x.get() })
+            if (oversampler != nullptr)
+                oversampler->reset();
+
+    if (! allFinite (autoGainInputSum, autoGainOutputSum, autoGainValue))
+        restartAutoGain();
+
+    if (! allFinite (dcBlockerLastIn, dcBlockerLastOut))
+    {
+        dcBlockerLastIn = {};
+        dcBlockerLastOut = {};
+    }
+}
+
 namespace
 {
     const juce::Identifier autoGainEnabledProperty { "autoGainEnabled" };
@@ -449,21 +521,46 @@ namespace
     const juce::Identifier parameterIdProperty { "id" };
     const juce::Identifier parameterValueProperty { "value" };
 
-    // Replacing the tree resets every parameter without a child to its default. A state that
-    // does not mention a parameter should leave it alone, so it gets a child with its present value.
-    void addMissingParameters (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+    // The framework's XML reader runs past the end of a text that ends inside a character, or
+    // holds bytes that are not UTF-8. The text of a block written by getStateInformation is
+    // always whole UTF-8, so a block that is not cannot be ours and is not read at all. The
+    // text is the part of the block that the framework's reader takes: after its 8-byte header
+    // (a tag and the text length), at most as long as the header says.
+    bool holdsWholeCharacters (const void* data, int sizeInBytes)
+    {
+        constexpr int headerSize = 8;
+
+        if (data == nullptr || sizeInBytes <= headerSize)
+            return true;
+
+        const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        const auto* text = static_cast<const char*> (data) + headerSize;
+        return juce::CharPointer_UTF8::isValidString (text, juce::jmin (sizeInBytes - headerSize, textLength));
+    }
+
+    // Replacing the tree resets every parameter without a child to its default, and hands a
+    // value that is not a number on as it is (the framework only brings numbers into range),
+    // which would leave the audio path computing with it. A state that does not mention a
+    // parameter, or gives it no number, leaves that parameter at its present value.
+    void keepParametersTheStateLeavesOut (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
     {
         for (auto* parameter : parameters.processor.getParameters())
         {
             const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
+            const auto present = parameters.getRawParameterValue (id)->load();
+            auto child = state.getChildWithProperty (parameterIdProperty, id);
+            const auto leftOut = ! child.isValid();
+            const auto notANumber = child.hasProperty (parameterValueProperty) && std::isnan ((double) child[parameterValueProperty]);
 
-            if (state.getChildWithProperty (parameterIdProperty, id).isValid())
-                continue;
+            if (leftOut)
+            {
+                child = juce::ValueTree (parameterType);
+                child.setProperty (parameterIdProperty, id, nullptr);
+                state.appendChild (child, nullptr);
+            }
 
-            juce::ValueTree child (parameterType);
-            child.setProperty (parameterIdProperty, id, nullptr);
-            child.setProperty (parameterValueProperty, parameters.getRawParameterValue (id)->load(), nullptr);
-            state.appendChild (child, nullptr);
+            if (leftOut || notANumber)
+                child.setProperty (parameterValueProperty, present, nullptr);
         }
     }
 }
@@ -481,6 +578,9 @@ void NorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! holdsWholeCharacters (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
@@ -494,7 +594,7 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (state.hasProperty (autoGainEnabledProperty))
         autoGainEnabled.store ((bool) state[autoGainEnabledProperty], std::memory_order_relaxed);
 
-    addMissingParameters (state, apvts);
+    keepParametersTheStateLeavesOut (state, apvts);
     apvts.replaceState (state);
 }
 

@@ -116,6 +116,7 @@ private:
     int wetPathLatency (int mode, double sampleRate) const;
     void prepareStages (double moduleRate);
     void prepareAutoGain (double sampleRate);
+    void restartAutoGain() noexcept;
     void followOversamplingChoice();
 
     void processChunk (float* const* channels, int numChannels, int startSample, int numSamples);
@@ -124,6 +125,7 @@ private:
     void runStagesOversampled (juce::dsp::Oversampling<float>& oversampler, float* const* channels, int numChannels, int startSample, int numSamples);
     void mixWithDelayedDry (float* const* channels, int numChannels, int numSamples);
     void applyDcBlocker (float* const* channels, int numChannels, int numSamples);
+    void clearNonFiniteState() noexcept;
 
     // The mode the stages, latency and dry delay are prepared for.
     int preparedMode = 0;

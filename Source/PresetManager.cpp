@@ -23,6 +23,31 @@ namespace
         return end != trimmed.getCharPointer() && end.isEmpty() && std::isfinite (number);
     }
 
+    // The text goes to a temporary file beside the target, which replaces the target only once
+    // all of it is on disk; a failed write leaves the file missing until next time. A nearly
+    // full disk accepts part of a write without reporting an error, so the size is checked too.
+    bool writeCompletely (const juce::XmlElement& document, const juce::File& target)
+    {
+        juce::MemoryOutputStream text;
+        document.writeTo (text);
+
+        juce::TemporaryFile temporary (target);
+        {
+            juce::FileOutputStream out (temporary.getFile());
+
+            if (! out.openedOk() || ! out.write (text.getData(), text.getDataSize()))
+                return false;
+
+            out.flush();
+
+            if (out.getStatus().failed())
+                return false;
+        }
+
+        return temporary.getFile().getSize() == (juce::int64) text.getDataSize()
+               && temporary.overwriteTargetFileWithTemporary();
+    }
+
     struct PresetValue
     {
         juce::RangedAudioParameter* parameter;
@@ -142,8 +167,6 @@ void PresetManager::createFactoryPresetsIfNeeded()
         if (file.existsAsFile())
             continue;
 
-        // writeTo goes through a temporary file beside the target and replaces the target only
-        // once the text is complete; a failed write leaves the file missing until next time.
-        createPresetXml (preset)->writeTo (file);
+        writeCompletely (*createPresetXml (preset), file);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,28 @@ inline float Biquad::process (float x, BiquadState& state) const noexcept
     state.z1 = b1 * x - a1 * y + state.z2;
     state.z2 = b2 * x - a2 * y;
     return y;
+}
+
+// A NaN or infinity that enters a recursion stays in it for good. The stages say with these
+// whether their running state still holds numbers, so the chain can clear what does not.
+inline bool isFinite (float value) noexcept { return std::isfinite (value); }
+inline bool isFinite (double value) noexcept { return std::isfinite (value); }
+inline bool isFinite (const BiquadState& state) noexcept { return std::isfinite (state.z1) && std::isfinite (state.z2); }
+
+template <typename Value, size_t size>
+bool isFinite (const std::array<Value, size>& values) noexcept
+{
+    for (const auto& value : values)
+        if (! isFinite (value))
+            return false;
+
+    return true;
+}
+
+template <typename... States>
+bool allFinite (const States&... states) noexcept
+{
+    return (isFinite (states) && ...);
 }
 
 namespace BiquadDesign

@@ -115,7 +115,11 @@ void prepare (CohesionEngine& stage, double moduleRate)
     // Both meters and the level match run at this coefficient for long stretches; it is
     // evaluated in double precision.
     stage.powerSmoothing = (float) std::exp (-1.0 / (0.05 * moduleRate));
+    clearState (stage);
+}
 
+void clearState (CohesionEngine& stage) noexcept
+{
     stage.lowSplitState.fill (0.0f);
     stage.midSplitState.fill (0.0f);
     stage.subState.fill (0.0f);
@@ -123,6 +127,14 @@ void prepare (CohesionEngine& stage, double moduleRate)
     stage.lowBandGain = stage.midBandGain = stage.highBandGain = 1.0f;
     stage.autoGain = 1.0f;
     stage.inputPower = stage.outputPower = 0.0f;
+}
+
+bool hasFiniteState (const CohesionEngine& stage) noexcept
+{
+    return allFinite (stage.lowSplitState, stage.midSplitState, stage.subState,
+                      stage.lowEnvelope, stage.midEnvelope, stage.highEnvelope,
+                      stage.lowBandGain, stage.midBandGain, stage.highBandGain,
+                      stage.autoGain, stage.inputPower, stage.outputPower);
 }
 
 void updateControls (CohesionEngine& stage, float cohesionPercent) noexcept

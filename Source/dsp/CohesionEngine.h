@@ -46,5 +46,11 @@ struct CohesionEngine
 // filter, envelope and power state and sets every gain back to unity.
 void prepare (CohesionEngine& stage, double moduleRate);
 
+// Clears the filter, envelope and power state and sets every gain back to unity.
+void clearState (CohesionEngine& stage) noexcept;
+
+// False once a non-finite value has entered a filter, an envelope, a gain or a power meter.
+bool hasFiniteState (const CohesionEngine& stage) noexcept;
+
 // cohesionPercent: 0..100.
 void updateControls (CohesionEngine& stage, float cohesionPercent) noexcept;

@@ -72,7 +72,11 @@ void prepare (SpectralTilt& stage, double moduleRate)
     const auto rate = (float) moduleRate;
     stage.bandAttackCoeff = OnePole::timeConstantCoeff (0.03f, rate);
     stage.bandReleaseCoeff = OnePole::timeConstantCoeff (0.1f, rate);
+    clearState (stage);
+}
 
+void clearState (SpectralTilt& stage) noexcept
+{
     for (auto* states : { &stage.brightLowShelfState, &stage.brightHighShelfState,
                           &stage.darkLowShelfState, &stage.darkHighShelfState,
                           &stage.presenceBoostState, &stage.presenceCutState,
@@ -80,6 +84,14 @@ void prepare (SpectralTilt& stage, double moduleRate)
         states->fill ({});
 
     stage.bandEnvelope.fill (0.0f);
+}
+
+bool hasFiniteState (const SpectralTilt& stage) noexcept
+{
+    return allFinite (stage.brightLowShelfState, stage.brightHighShelfState,
+                      stage.darkLowShelfState, stage.darkHighShelfState,
+                      stage.presenceBoostState, stage.presenceCutState,
+                      stage.airShelfState, stage.bandDetectorState, stage.bandEnvelope);
 }
 
 void updateControls (SpectralTilt& stage, float spectralTiltPercent, float presenceDb) noexcept

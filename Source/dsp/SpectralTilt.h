@@ -54,5 +54,11 @@ struct SpectralTilt
 // Designs the filters and envelope coefficients for the module rate and clears all channel state.
 void prepare (SpectralTilt& stage, double moduleRate);
 
+// Resets every filter state and the band envelopes.
+void clearState (SpectralTilt& stage) noexcept;
+
+// False once a non-finite value has entered a filter state or a band envelope.
+bool hasFiniteState (const SpectralTilt& stage) noexcept;
+
 // spectralTiltPercent: -100..100 (negative darker); presenceDb: presence in dB (-9.6..9.6).
 void updateControls (SpectralTilt& stage, float spectralTiltPercent, float presenceDb) noexcept;

@@ -55,7 +55,17 @@ void prepare (StereoFocus& stage, double moduleRate)
 {
     stage.sampleRate = moduleRate;
     stage.bassCoeff = OnePole::cutoffCoeff (180.0f, (float) moduleRate);
+    clearState (stage);
+}
+
+void clearState (StereoFocus& stage) noexcept
+{
     stage.bassState.fill (0.0f);
+}
+
+bool hasFiniteState (const StereoFocus& stage) noexcept
+{
+    return isFinite (stage.bassState);
 }
 
 void updateControls (StereoFocus& stage, float stereoFocusPercent) noexcept

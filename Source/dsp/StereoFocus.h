@@ -19,6 +19,12 @@ struct StereoFocus
 // Sets the bass split for the module rate and clears its state.
 void prepare (StereoFocus& stage, double moduleRate);
 
+// Clears the bass split state.
+void clearState (StereoFocus& stage) noexcept;
+
+// False once a non-finite value has entered the bass split.
+bool hasFiniteState (const StereoFocus& stage) noexcept;
+
 // stereoFocusPercent: -100..100 (negative narrows).
 void updateControls (StereoFocus& stage, float stereoFocusPercent) noexcept;
 

@@ -92,11 +92,20 @@ void prepare (TransientSoftener& stage, double moduleRate)
     stage.softnessSmoothing = 1.0f - OnePole::timeConstantCoeff (0.03f, rate);
 
     stage.toneFilter = BiquadDesign::peaking (toneFrequency, toneQ, stage.toneGainDb, moduleRate);
+    clearState (stage);
+}
 
+void clearState (TransientSoftener& stage) noexcept
+{
     stage.fastEnvelope = {};
     stage.slowEnvelope = {};
     stage.smoothedGain = 1.0f;
     stage.toneFilterStates = {};
+}
+
+bool hasFiniteState (const TransientSoftener& stage) noexcept
+{
+    return allFinite (stage.fastEnvelope, stage.slowEnvelope, stage.smoothedGain, stage.toneFilterStates);
 }
 
 void updateControls (TransientSoftener& stage, float transientSoftnessPercent, float attackSmoothPercent) noexcept

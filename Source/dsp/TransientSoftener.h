@@ -45,5 +45,12 @@ int lookaheadLength (double moduleRate) noexcept;
 // the envelope and smoothing coefficients and resets envelopes, gain and filter states.
 void prepare (TransientSoftener& stage, double moduleRate);
 
+// Resets envelopes, gain and tone filter states; the lookahead keeps its samples, which
+// pass through as they are.
+void clearState (TransientSoftener& stage) noexcept;
+
+// False once a non-finite value has entered the envelopes, the gain or the tone filter.
+bool hasFiniteState (const TransientSoftener& stage) noexcept;
+
 // Per-block control. transientSoftnessPercent: -100..100. attackSmoothPercent: 0..100.
 void updateControls (TransientSoftener& stage, float transientSoftnessPercent, float attackSmoothPercent) noexcept;

@@ -136,7 +136,11 @@ void prepare (WarmthCompressor& stage, double moduleRate)
     stage.topShelfA = BiquadDesign::highShelf (2500.0f, BiquadDesign::shelfSlope, -1.0f, moduleRate);
     stage.bodyBoostB = BiquadDesign::peaking (150.0f, 0.7f, 2.0f, moduleRate);
     stage.topShelfB = BiquadDesign::highShelf (2500.0f, BiquadDesign::shelfSlope, -4.0f, moduleRate);
+    clearState (stage);
+}
 
+void clearState (WarmthCompressor& stage) noexcept
+{
     stage.meanSquare = 0.0f;
     stage.smoothedGain = 1.0f;
     stage.dcLastOut = {};
@@ -146,6 +150,13 @@ void prepare (WarmthCompressor& stage, double moduleRate)
     stage.topShelfAStates = {};
     stage.bodyBoostBStates = {};
     stage.topShelfBStates = {};
+}
+
+bool hasFiniteState (const WarmthCompressor& stage) noexcept
+{
+    return allFinite (stage.meanSquare, stage.smoothedGain, stage.dcLastOut, stage.dcLastIn,
+                      stage.lowMidDipStates, stage.bodyBoostAStates, stage.topShelfAStates,
+                      stage.bodyBoostBStates, stage.topShelfBStates);
 }
 
 void updateControls (WarmthCompressor& stage, float warmthPercent, float characterPercent) noexcept

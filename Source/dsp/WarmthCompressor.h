@@ -46,6 +46,12 @@ struct WarmthCompressor
 // character), designs the voicing filters and clears the signal state. Drive is kept.
 void prepare (WarmthCompressor& stage, double moduleRate);
 
+// Resets the detector, the gain, the DC blocker and the filter states.
+void clearState (WarmthCompressor& stage) noexcept;
+
+// False once a non-finite value has entered the detector, the gain, the DC blocker or a filter.
+bool hasFiniteState (const WarmthCompressor& stage) noexcept;
+
 // Per-block control. warmthPercent: the smoothed warmth, 0..100.
 // characterPercent: the character, -100..100.
 void updateControls (WarmthCompressor& stage, float warmthPercent, float characterPercent) noexcept;

@@ -255,6 +255,30 @@ TEST (PluginState, MissingParamKeepsValueAndParamWithoutValueTakesDefault)
     EXPECT_EQ (processor.apvts.getParameter ("noSuchParameter"), nullptr);
 }
 
+// Out-of-range numbers are brought into range; a value that is not a number would otherwise
+// reach the parameter as it is and silence the output for good.
+TEST (PluginState, ValueThatIsNotANumberKeepsThePresentValue)
+{
+    const std::pair<const char*, float> cases[] { { "nan", nonDefaultValues.at (IDs::warmth) },
+                                                  { "-NaN", nonDefaultValues.at (IDs::warmth) },
+                                                  { "inf", 100.0f },
+                                                  { "-inf", 0.0f },
+                                                  { "1e999", 100.0f } };
+
+    for (const auto& [text, expected] : cases)
+    {
+        NorvaneProcessor processor;
+        makeNonDefault (processor);
+
+        restoreState (processor, blockFromXml (juce::String (R"(<Parameters><PARAM id="warmth" value=")") + text
+                                               + R"("/><PARAM id="oversampling" value=")" + text + R"("/></Parameters>)"));
+
+        EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), expected) << text;
+        EXPECT_TRUE (std::isfinite (valueOf (processor, IDs::oversampling))) << text;
+        EXPECT_NEAR (valueOf (processor, IDs::mix), nonDefaultValues.at (IDs::mix), 1.0e-4f) << text;
+    }
+}
+
 TEST (PluginState, UnrecognisedBlocksAreIgnored)
 {
     const auto validBlock = []
@@ -294,6 +318,49 @@ TEST (PluginState, UnrecognisedBlocksAreIgnored)
     makeNonDefault (processor);
     processor.setStateInformation (nullptr, 0);
     expectNonDefault (processor);
+}
+
+namespace
+{
+// The framework's state framing around a text: a tag, the declared text length, the text.
+juce::MemoryBlock framed (const std::string& text, int declaredLength)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (declaredLength);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+}
+
+// The framework's reader runs past the end of a text that is cut inside a character or holds
+// bytes that are not UTF-8; such a block is not read at all. Whole UTF-8 is read as usual.
+TEST (PluginState, TextThatIsNotWholeUtf8IsIgnored)
+{
+    const std::string document = R"(<Parameters><PARAM id="warmth" value="10"/></Parameters>)";
+    const std::string named = "<Parameters name=\"\xc3\xa9\"><PARAM id=\"warmth\" value=\"10\"/></Parameters>";
+
+    const juce::MemoryBlock ignored[] {
+        framed (document + "\xe3\xe3", (int) document.size() + 2),
+        framed (named, (int) named.find ('\xa9')),
+        framed (R"(<Parameters><PARAM id="warmth" value="1)" "\x80" R"("/></Parameters>)", 60),
+    };
+
+    for (const auto& block : ignored)
+    {
+        NorvaneProcessor processor;
+        makeNonDefault (processor);
+        restoreState (processor, block);
+        expectNonDefault (processor);
+    }
+
+    NorvaneProcessor processor;
+    makeNonDefault (processor);
+    restoreState (processor, framed (named, (int) named.size()));
+    EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 10.0f);
 }
 
 TEST (PluginState, RestoreWhileAnotherThreadProcessesBlocks)

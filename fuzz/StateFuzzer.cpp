@@ -1,0 +1,146 @@
+// Restores an arbitrary byte block as the plug-in state, saves the state again and processes
+// audio with what was restored. A crash, a sanitizer report or a non-finite output sample is
+// a failure.
+//
+// With NORVANE_FUZZ_SEEDS set to a folder, writes the seed corpus there instead: state blocks
+// of real instances and every factory preset document in the state framing.
+
+#include "PluginProcessor.h"
+#include "PresetManager.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 64;
+
+// The processor writes its preset folder at construction: keep it out of the user's home.
+struct TemporaryHome
+{
+    TemporaryHome()
+    {
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~TemporaryHome() { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("norvane-fuzz-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+};
+
+void fillWithTone (juce::AudioBuffer<float>& block, int blockIndex)
+{
+    for (int c = 0; c < block.getNumChannels(); ++c)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            block.setSample (c, i, 0.5f * std::sin (0.05f * (float) (blockIndex * blockSize + i) * (1.0f + 0.3f * (float) c)));
+}
+
+bool isFinite (const juce::AudioBuffer<float>& block)
+{
+    for (int c = 0; c < block.getNumChannels(); ++c)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            if (! std::isfinite (block.getSample (c, i)))
+                return false;
+
+    return true;
+}
+
+void setParameter (NorvaneProcessor& processor, const juce::String& id, float plainValue)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+void writeSeed (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& block)
+{
+    folder.getChildFile (name).replaceWithData (block.getData(), block.getSize());
+}
+
+void writeSeeds (const juce::File& folder)
+{
+    folder.createDirectory();
+
+    {
+        NorvaneProcessor fresh;
+        juce::MemoryBlock block;
+        fresh.getStateInformation (block);
+        writeSeed (folder, "state-fresh", block);
+    }
+
+    {
+        NorvaneProcessor changed;
+        const std::pair<const char*, float> values[] { { "inputGain", -3.5f }, { "outputGain", 4.2f }, { "mix", 63.0f },
+                                                       { "warmth", 47.0f }, { "character", -38.0f }, { "transientSoftness", 22.0f },
+                                                       { "attackSmooth", 81.0f }, { "spectralTilt", -64.0f }, { "presence", 3.7f },
+                                                       { "cohesion", 55.0f }, { "stereoFocus", -17.0f }, { "oversampling", 2.0f } };
+        for (const auto& [id, value] : values)
+            setParameter (changed, id, value);
+
+        changed.autoGainEnabled = true;
+        changed.oversamplingMode = 2;
+        juce::MemoryBlock block;
+        changed.getStateInformation (block);
+        writeSeed (folder, "state-every-parameter-changed", block);
+    }
+
+    for (const auto& preset : factoryPresets)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*createPresetXml (preset), block);
+        writeSeed (folder, "preset-" + juce::File::createLegalFileName (preset.name).replaceCharacter (' ', '-'), block);
+    }
+}
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    static const TemporaryHome home;
+
+    // Kept until the process ends: libFuzzer leaves through exit(), after the framework's own
+    // statics are gone, so the framework must not be shut down from a static destructor.
+    static const auto* framework = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (framework);
+
+    if (const auto* seeds = std::getenv ("NORVANE_FUZZ_SEEDS"))
+    {
+        writeSeeds (juce::File (seeds));
+        std::exit (0);
+    }
+
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size > (size_t) std::numeric_limits<int>::max())
+        return 0;
+
+    NorvaneProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    processor.setStateInformation (data, (int) size);
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int n = 0; n < 4; ++n)
+    {
+        fillWithTone (block, n);
+        processor.processBlock (block, midi);
+
+        if (! isFinite (block))
+            std::abort();
+    }
+
+    return 0;
+}

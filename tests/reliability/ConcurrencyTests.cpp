@@ -1,0 +1,132 @@
+// Every thread a host drives the plug-in from, at once. Run under ThreadSanitizer too, where a
+// data race on anything they share fails the run.
+
+#include "ReliabilityTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+using namespace ReliabilityTest;
+
+namespace
+{
+// Each of the four threads has to get this far before the test ends; no thread waits for time.
+constexpr int minimumBlocks = 200;
+constexpr int minimumAutomationRounds = 200;
+constexpr int minimumStateRoundTrips = 50;
+constexpr int minimumEditors = 20;
+
+struct Progress
+{
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> nonFiniteBlocks { 0 };
+    std::atomic<int> automationRounds { 0 };
+    std::atomic<int> stateRoundTrips { 0 };
+    int editors = 0;
+
+    bool isDone() const
+    {
+        return blocks >= minimumBlocks && automationRounds >= minimumAutomationRounds
+               && stateRoundTrips >= minimumStateRoundTrips && editors >= minimumEditors;
+    }
+};
+
+void processAudio (NorvaneProcessor& processor, Progress& progress)
+{
+    juce::AudioBuffer<float> block (2, 256);
+    ProgramMaterial material (48000.0, 1);
+    juce::MidiBuffer midi;
+
+    while (progress.running)
+    {
+        material.fill (block);
+        processor.processBlock (block, midi);
+
+        if (! allFinite (block))
+            ++progress.nonFiniteBlocks;
+
+        ++progress.blocks;
+    }
+}
+
+// Every parameter moves every round; the oversampling choice only now and then, since each
+// change prepares the engine again.
+void automate (NorvaneProcessor& processor, Progress& progress)
+{
+    juce::Random random (2);
+
+    while (progress.running)
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto isOversampling = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID == ParameterLayout::IDs::oversampling;
+
+            if (! isOversampling || random.nextInt (40) == 0)
+                parameter->setValueNotifyingHost (random.nextFloat());
+        }
+
+        processor.autoGainEnabled = random.nextBool();
+        ++progress.automationRounds;
+        std::this_thread::yield();
+    }
+}
+
+void saveAndRestore (NorvaneProcessor& processor, Progress& progress)
+{
+    juce::MemoryBlock saved;
+
+    while (progress.running)
+    {
+        processor.getStateInformation (saved);
+        processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        ++progress.stateRoundTrips;
+    }
+}
+
+// On the message thread: opens the editor, lets its timers and callbacks run for a moment,
+// closes it as a host does, and goes again until every thread has done its share.
+void cycleEditors (NorvaneProcessor& processor, Progress& progress)
+{
+    if (progress.isDone())
+    {
+        progress.running = false;
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+        return;
+    }
+
+    auto* editor = processor.createEditorIfNeeded();
+    ++progress.editors;
+
+    juce::Timer::callAfterDelay (10, [&processor, &progress, editor]
+    {
+        processor.editorBeingDeleted (editor);
+        delete editor;
+        cycleEditors (processor, progress);
+    });
+}
+}
+
+TEST (Concurrency, AudioAutomationStateAndEditorThreadsTogether)
+{
+    NorvaneProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    Progress progress;
+
+    std::thread audio ([&] { processAudio (processor, progress); });
+    std::thread automation ([&] { automate (processor, progress); });
+    std::thread state ([&] { saveAndRestore (processor, progress); });
+
+    juce::MessageManager::callAsync ([&] { cycleEditors (processor, progress); });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+
+    audio.join();
+    automation.join();
+    state.join();
+
+    EXPECT_EQ (progress.nonFiniteBlocks, 0);
+    EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}

@@ -1,0 +1,258 @@
+// The audio thread must neither allocate nor lock. This program replaces the global
+// allocation functions and the mutex entry points with counting ones, and counts only on a
+// thread while it is inside processBlock.
+
+#include "ReliabilityTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <limits>
+#include <new>
+#include <pthread.h>
+
+namespace
+{
+thread_local bool countingThisThread = false;
+std::atomic<int> allocations { 0 };
+std::atomic<int> deallocations { 0 };
+std::atomic<int> locks { 0 };
+
+void countAllocation()
+{
+    if (countingThisThread)
+        allocations.fetch_add (1, std::memory_order_relaxed);
+}
+
+void countDeallocation (void* memory)
+{
+    if (countingThisThread && memory != nullptr)
+        deallocations.fetch_add (1, std::memory_order_relaxed);
+}
+
+void countLock()
+{
+    if (countingThisThread)
+        locks.fetch_add (1, std::memory_order_relaxed);
+}
+
+template <typename Function>
+Function nextDefinitionOf (std::atomic<Function>& cache, const char* name)
+{
+    auto function = cache.load (std::memory_order_relaxed);
+
+    if (function == nullptr)
+    {
+        function = reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
+        cache.store (function, std::memory_order_relaxed);
+    }
+
+    return function;
+}
+
+using MutexFunction = int (*) (pthread_mutex_t*);
+std::atomic<MutexFunction> systemMutexLock { nullptr };
+std::atomic<MutexFunction> systemMutexTryLock { nullptr };
+}
+
+// glibc's own entry points, so the C allocation functions can be counted too (the framework's
+// buffers use them rather than operator new).
+extern "C" void* __libc_malloc (size_t);
+extern "C" void* __libc_calloc (size_t, size_t);
+extern "C" void* __libc_realloc (void*, size_t);
+extern "C" void* __libc_memalign (size_t, size_t);
+extern "C" void __libc_free (void*);
+
+extern "C" void* malloc (size_t size) noexcept
+{
+    countAllocation();
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (size_t count, size_t size) noexcept
+{
+    countAllocation();
+    return __libc_calloc (count, size);
+}
+
+extern "C" void* realloc (void* memory, size_t size) noexcept
+{
+    countAllocation();
+    return __libc_realloc (memory, size);
+}
+
+extern "C" void* aligned_alloc (size_t alignment, size_t size) noexcept
+{
+    countAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+extern "C" int posix_memalign (void** memory, size_t alignment, size_t size) noexcept
+{
+    countAllocation();
+    *memory = __libc_memalign (alignment, size);
+    return *memory != nullptr ? 0 : ENOMEM;
+}
+
+extern "C" void free (void* memory) noexcept
+{
+    countDeallocation (memory);
+    __libc_free (memory);
+}
+
+void* operator new (std::size_t size)
+{
+    if (auto* memory = malloc (size == 0 ? 1 : size))
+        return memory;
+
+    throw std::bad_alloc();
+}
+
+void* operator new[] (std::size_t size)
+{
+    return operator new (size);
+}
+
+void* operator new (std::size_t size, std::align_val_t alignment)
+{
+    if (auto* memory = aligned_alloc ((size_t) alignment, size == 0 ? 1 : size))
+        return memory;
+
+    throw std::bad_alloc();
+}
+
+void* operator new[] (std::size_t size, std::align_val_t alignment)
+{
+    return operator new (size, alignment);
+}
+
+void operator delete (void* memory) noexcept { free (memory); }
+void operator delete[] (void* memory) noexcept { free (memory); }
+void operator delete (void* memory, std::size_t) noexcept { free (memory); }
+void operator delete[] (void* memory, std::size_t) noexcept { free (memory); }
+void operator delete (void* memory, std::align_val_t) noexcept { free (memory); }
+void operator delete[] (void* memory, std::align_val_t) noexcept { free (memory); }
+void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { free (memory); }
+void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { free (memory); }
+
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    countLock();
+    return nextDefinitionOf (systemMutexLock, "pthread_mutex_lock") (mutex);
+}
+
+extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
+{
+    countLock();
+    return nextDefinitionOf (systemMutexTryLock, "pthread_mutex_trylock") (mutex);
+}
+
+using namespace ReliabilityTest;
+
+namespace
+{
+struct Counts
+{
+    int allocations, deallocations, locks;
+};
+
+// Processes one block with counting switched on for this thread only.
+Counts countedProcessBlock (NorvaneProcessor& processor, juce::AudioBuffer<float>& block)
+{
+    juce::MidiBuffer midi;
+    const Counts before { allocations.load(), deallocations.load(), locks.load() };
+    countingThisThread = true;
+    processor.processBlock (block, midi);
+    countingThisThread = false;
+    return { allocations.load() - before.allocations, deallocations.load() - before.deallocations, locks.load() - before.locks };
+}
+
+struct Setting
+{
+    int numChannels;
+    int mode;
+};
+
+std::ostream& operator<< (std::ostream& stream, const Setting& s)
+{
+    return stream << s.numChannels << " channel(s), mode " << s.mode;
+}
+
+class SteadyStateBlocks : public ::testing::TestWithParam<Setting>
+{
+};
+}
+
+// Blocks of every kind the audio thread meets in steady state: automated parameters, gain
+// matching switched on and off, blocks longer than prepared, silence, and a non-finite burst
+// that makes the engine clear its states.
+TEST_P (SteadyStateBlocks, NeitherAllocateNorLock)
+{
+    const auto s = GetParam();
+    constexpr double rate = 48000.0;
+    constexpr int prepared = 256;
+
+    NorvaneProcessor processor;
+    if (s.numChannels == 1)
+    {
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add (juce::AudioChannelSet::mono());
+        mono.outputBuses.add (juce::AudioChannelSet::mono());
+        ASSERT_TRUE (processor.setBusesLayout (mono));
+    }
+
+    setOversampling (processor, s.mode);
+    processor.autoGainEnabled = true;
+    processor.prepareToPlay (rate, prepared);
+
+    ProgramMaterial material (rate, 3);
+    juce::Random random (11);
+    juce::AudioBuffer<float> block (s.numChannels, 4 * prepared);
+
+    for (int n = 0; n < 200; ++n)
+    {
+        const auto length = n % 10 == 9 ? 4 * prepared : prepared - n % 3;
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), s.numChannels, length);
+        material.fill (view);
+
+        if (n % 50 == 25)
+            view.setSample (0, length / 2, std::numeric_limits<float>::quiet_NaN());
+
+        if (n % 7 == 0)
+            processor.autoGainEnabled = ! processor.autoGainEnabled.load();
+
+        automateEveryParameter (processor, random);
+
+        const auto counts = countedProcessBlock (processor, view);
+        ASSERT_EQ (counts.allocations, 0) << "block " << n;
+        ASSERT_EQ (counts.deallocations, 0) << "block " << n;
+        ASSERT_EQ (counts.locks, 0) << "block " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (ChannelsAndModes, SteadyStateBlocks,
+                          ::testing::Values (Setting { 1, 0 }, Setting { 2, 0 }, Setting { 1, 1 }, Setting { 2, 1 },
+                                             Setting { 1, 2 }, Setting { 2, 2 }));
+
+// The one block that may allocate: the one that follows a change of the oversampling choice
+// and prepares the engine again. That the counters see it also shows they work.
+TEST (OversamplingChange, IsTheBlockThatAllocates)
+{
+    NorvaneProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> block (2, 256);
+    ProgramMaterial material (48000.0, 5);
+
+    material.fill (block);
+    EXPECT_EQ (countedProcessBlock (processor, block).allocations, 0);
+
+    processor.apvts.getParameter (ParameterLayout::IDs::oversampling)->setValueNotifyingHost (1.0f);
+    material.fill (block);
+    EXPECT_GT (countedProcessBlock (processor, block).allocations, 0);
+
+    material.fill (block);
+    EXPECT_EQ (countedProcessBlock (processor, block).allocations, 0);
+}
