@@ -3,7 +3,9 @@
 #include "ParameterLayout.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -209,6 +211,7 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     resetSmoother (outputGainSmoother, c50, outputGainParam->load (std::memory_order_relaxed));
     resetSmoother (mixSmoother, c50, mixParam->load (std::memory_order_relaxed));
     resetSmoother (warmthSmoother, c100, warmthParam->load (std::memory_order_relaxed));
+    awaitingFirstBlock = true;
 
     // With no usable rate the smoothers jump (above); the filters, envelopes and the delay
     // are prepared for the default rate so that the audio stays defined.
@@ -253,6 +256,21 @@ void NorvaneProcessor::followOversamplingChoice()
         prepareToPlay (preparedSampleRate, preparedBlockSize);
 }
 
+// Hosts that prepare a plug-in on creation restore a reopened session afterwards: a state
+// restored before the first block is taken at once rather than faded in from the defaults.
+// A restore during playback glides like any other change.
+void NorvaneProcessor::takeRestoredSettingsAtOnce() noexcept
+{
+    const auto restored = stateRestored.exchange (false, std::memory_order_relaxed);
+    const auto firstBlock = std::exchange (awaitingFirstBlock, false);
+
+    if (! (restored && firstBlock))
+        return;
+
+    for (auto* smoother : { &inputGainSmoother, &outputGainSmoother, &mixSmoother, &warmthSmoother })
+        smoother->current = smoother->target;
+}
+
 void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -269,6 +287,7 @@ void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     mixSmoother.target = mixParam->load (std::memory_order_relaxed);
 
     followOversamplingChoice();
+    takeRestoredSettingsAtOnce();
 
     if (numChannels < 1)
         return;
@@ -596,6 +615,7 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     keepParametersTheStateLeavesOut (state, apvts);
     apvts.replaceState (state);
+    stateRestored.store (true, std::memory_order_relaxed);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

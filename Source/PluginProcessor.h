@@ -118,6 +118,7 @@ private:
     void prepareAutoGain (double sampleRate);
     void restartAutoGain() noexcept;
     void followOversamplingChoice();
+    void takeRestoredSettingsAtOnce() noexcept;
 
     void processChunk (float* const* channels, int numChannels, int startSample, int numSamples);
     void updateStageControls();
@@ -129,6 +130,10 @@ private:
 
     // The mode the stages, latency and dry delay are prepared for.
     int preparedMode = 0;
+
+    // A restored state not yet seen by a block, and whether no block has run since preparation.
+    std::atomic<bool> stateRestored { false };
+    bool awaitingFirstBlock = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneProcessor)
 };

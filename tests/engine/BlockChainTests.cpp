@@ -324,3 +324,39 @@ TEST (BlockChain, OversizedBlocksAreProcessedInPieces)
         EXPECT_LT (maxDifference (pieces, reference), 1.0e-6f) << "mode " << mode;
     }
 }
+
+// A host that prepares on creation restores a reopened session afterwards: the session must
+// sound as saved from its first sample, while a restore during playback still glides.
+TEST (BlockChain, SettingsRestoredBeforeTheFirstBlockApplyAtOnce)
+{
+    const auto applySession = [] (NorvaneProcessor& processor)
+    {
+        engageEveryStage (processor);
+        setParameter (processor, "inputGain", 9.0f);
+        setParameter (processor, "outputGain", -6.0f);
+        setParameter (processor, "mix", 60.0f);
+    };
+
+    NorvaneProcessor saved;
+    applySession (saved);
+    juce::MemoryBlock session;
+    saved.getStateInformation (session);
+
+    const auto input = testSignal (2, 8192, rate);
+
+    NorvaneProcessor restoredBeforePreparation;
+    applySession (restoredBeforePreparation);
+    restoredBeforePreparation.prepareToPlay (rate, 512);
+    const auto expected = processInBlocks (restoredBeforePreparation, input, 512);
+
+    NorvaneProcessor restoredAfterPreparation;
+    restoredAfterPreparation.prepareToPlay (rate, 512);
+    restoredAfterPreparation.setStateInformation (session.getData(), (int) session.getSize());
+    EXPECT_EQ (maxDifference (processInBlocks (restoredAfterPreparation, input, 512), expected), 0.0f);
+
+    NorvaneProcessor restoredWhilePlaying;
+    restoredWhilePlaying.prepareToPlay (rate, 512);
+    processInBlocks (restoredWhilePlaying, testSignal (2, 512, rate), 512);
+    restoredWhilePlaying.setStateInformation (session.getData(), (int) session.getSize());
+    EXPECT_GT (maxDifference (processInBlocks (restoredWhilePlaying, input, 512), expected), 0.01f);
+}

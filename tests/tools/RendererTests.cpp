@@ -135,7 +135,7 @@ TEST_F (RendererTest, SavesTheStateBlockOfTheRenderedSettings)
     EXPECT_FLOAT_EQ (restored.oversamplingParam->load(), 2.0f);
 }
 
-TEST_F (RendererTest, AppliesTheSettingsAfterPreparationWhenAsked)
+TEST_F (RendererTest, RestoresTheSettingsAfterPreparationWhenAsked)
 {
     const auto input = testSignal (2, 6000, 48000.0);
     const auto in = writeWav ("in.wav", input, 48000.0);
@@ -145,16 +145,18 @@ TEST_F (RendererTest, AppliesTheSettingsAfterPreparationWhenAsked)
                    .exitCode,
                0);
 
+    NorvaneProcessor session;
+    ASSERT_TRUE (applyPresetXml (*createPresetXml (*findFactoryPreset ("Tape Console")), session.apvts).wasOk());
+    setParameter (session, "outputGain", -4.0f);
+    session.autoGainEnabled = true;
+    juce::MemoryBlock state;
+    session.getStateInformation (state);
+
     NorvaneProcessor processor;
     OfflineRenderSettings settings;
     settings.sampleRate = 48000.0;
     settings.alignToInput = false;
-    settings.afterPrepare = [&]
-    {
-        ASSERT_TRUE (applyPresetXml (*createPresetXml (*findFactoryPreset ("Tape Console")), processor.apvts).wasOk());
-        setParameter (processor, "outputGain", -4.0f);
-        processor.autoGainEnabled = true;
-    };
+    settings.afterPrepare = [&] { processor.setStateInformation (state.getData(), (int) state.getSize()); };
     const auto expected = renderOffline (processor, input, settings);
 
     EXPECT_EQ (maxDifference (readWav (folder.getChildFile ("out.wav")), expected), 0.0f);

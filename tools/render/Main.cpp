@@ -417,9 +417,9 @@ juce::Result render (const Options& options)
     settings.blockSize = options.blockSize;
     settings.alignToInput = ! options.keepLatency;
 
-    // The settings were checked on the first processor; they apply the same way again.
+    // The session arrives as a state block, as the host restores it.
     if (configuredLate)
-        settings.afterPrepare = [&] { configure (*configuredLate, options); };
+        settings.afterPrepare = [&] { configuredLate->setStateInformation (state.getData(), (int) state.getSize()); };
 
     const auto output = renderOffline (processor, input, settings, progressBar (! options.quiet));
     if (auto result = writeAudio (options.output, output, sampleRate, options.bitsPerSample, formats); result.failed())
