@@ -100,6 +100,32 @@ TEST (AutoGain, SilenceAndOppositePhaseGlideBackToUnity)
     }
 }
 
+// Levels at or below -80 dBFS (RMS 0.0001) on either side count as silence: the gain heads for
+// unity instead of correcting. Uniform noise of amplitude A has an RMS of A / sqrt 3.
+TEST (AutoGain, LevelsBelowEightyDecibelsBelowFullScaleLeaveTheGainAtUnity)
+{
+    struct Case
+    {
+        float inputRms, chainGain;
+        double settledGain;
+    };
+
+    const Case cases[] = {
+        { 1.5e-4f, 2.0f, 0.5 },  // both sides above the floor: corrected
+        { 0.5e-4f, 2.0f, 1.0 },  // input below the floor
+        { 3.0e-4f, 0.25f, 1.0 }, // output below the floor
+        { 3.0e-4f, 0.5f, 2.0 },  // output just above it: corrected
+    };
+
+    for (const auto& c : cases)
+    {
+        AutoGainRig rig;
+        rig.run (16.0, c.inputRms * std::sqrt (3.0f), c.chainGain);
+        EXPECT_NEAR (rig.processor.autoGainValue, c.settledGain, 0.02 * c.settledGain)
+            << "input RMS " << c.inputRms << ", chain gain " << c.chainGain;
+    }
+}
+
 // Minutes of loud material must not leave a residue in the running sums that would distort
 // the measurement of a quiet passage afterwards.
 TEST (AutoGain, QuietPassageAfterLoudMaterialIsMeasuredAccurately)

@@ -223,50 +223,79 @@ TEST (BlockChain, StereoFocusIsSkippedBelowItsThreshold)
     EXPECT_EQ (processor.stereoFocusStage.bassState[0], 0.25f);
 }
 
-TEST (BlockChain, InputGainFollowsTheFiftyMillisecondPole)
+// Each smoothed setting moves along its own one-pole: the gains and the mix one step per sample
+// (not per channel), the warmth once per block by the power of its pole.
+TEST (BlockChain, SmoothedSettingsFollowTheirPoles)
 {
-    NorvaneProcessor processor;
-    setParameter (processor, "inputGain", -12.0f);
-    processor.prepareToPlay (rate, 441);
-    setParameter (processor, "inputGain", 12.0f);
-
-    const auto pole = std::exp (-1.0 / (rate * 0.05));
-    juce::AudioBuffer<float> block (2, 441);
-    juce::MidiBuffer midi;
-
-    for (int blockIndex = 1; blockIndex <= 10; ++blockIndex)
+    struct Case
     {
-        block.clear();
-        processor.processBlock (block, midi);
-        const auto expected = 12.0 - 24.0 * std::pow (pole, 441.0 * blockIndex);
-        EXPECT_NEAR (processor.inputGainSmoother.current, expected, 2.0e-3) << "after " << blockIndex * 10 << " ms";
+        const char* parameterId;
+        OnePoleSmoother NorvaneProcessor::*smoother;
+        float from, to;
+        double timeConstantSeconds;
+    };
+
+    const Case cases[] = {
+        { "inputGain", &NorvaneProcessor::inputGainSmoother, -12.0f, 12.0f, 0.05 },
+        { "outputGain", &NorvaneProcessor::outputGainSmoother, 12.0f, -12.0f, 0.05 },
+        { "mix", &NorvaneProcessor::mixSmoother, 0.0f, 100.0f, 0.05 },
+        { "warmth", &NorvaneProcessor::warmthSmoother, 0.0f, 100.0f, 0.1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        NorvaneProcessor processor;
+        setParameter (processor, c.parameterId, c.from);
+        processor.prepareToPlay (rate, 441);
+        setParameter (processor, c.parameterId, c.to);
+
+        const auto pole = std::exp (-1.0 / (rate * c.timeConstantSeconds));
+        juce::AudioBuffer<float> block (2, 441);
+        juce::MidiBuffer midi;
+
+        for (int blockIndex = 1; blockIndex <= 10; ++blockIndex)
+        {
+            block.clear();
+            processor.processBlock (block, midi);
+            const auto expected = c.to + (c.from - c.to) * std::pow (pole, 441.0 * blockIndex);
+            EXPECT_NEAR ((processor.*c.smoother).current, expected, 1.0e-4 * std::abs (c.to - c.from))
+                << c.parameterId << " after " << blockIndex * 10 << " ms";
+        }
     }
 }
 
-// With mix 0 and Off, each output sample carries the input gain of its own smoother step.
-TEST (BlockChain, InputGainIsAppliedPerSampleInDecibels)
+// With mix 0 and Off, each output sample carries the gain of its own smoother step: the input
+// gain of the step at which the sample entered, the output gain of the step at which it leaves.
+TEST (BlockChain, GainsAreAppliedPerSampleInDecibels)
 {
-    NorvaneProcessor processor;
-    useMono (processor);
-    setParameter (processor, "mix", 0.0f);
-    setParameter (processor, "inputGain", -12.0f);
-    processor.prepareToPlay (rate, 256);
-    setParameter (processor, "inputGain", 12.0f);
+    for (const auto* parameterId : { "inputGain", "outputGain" })
+    {
+        NorvaneProcessor processor;
+        useMono (processor);
+        setParameter (processor, "mix", 0.0f);
+        setParameter (processor, parameterId, -12.0f);
+        processor.prepareToPlay (rate, 256);
+        setParameter (processor, parameterId, 12.0f);
 
-    juce::AudioBuffer<float> block (1, 256);
-    block.clear();
-    block.setSample (0, 20, 1.0f);
-    juce::MidiBuffer midi;
-    processor.processBlock (block, midi);
+        constexpr int impulseAt = 20;
+        juce::AudioBuffer<float> block (1, 256);
+        block.clear();
+        block.setSample (0, impulseAt, 1.0f);
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
 
-    const auto pole = std::exp (-1.0f / ((float) rate * 0.05f));
-    auto expectedDb = -12.0f;
-    for (int i = 0; i <= 20; ++i)
-        expectedDb = pole * expectedDb + (1.0f - pole) * 12.0f;
+        // The impulse leaves the dry delay after the reported latency; the DC blocker passes its
+        // first sample unchanged.
+        const auto leavesAt = impulseAt + processor.getLatencySamples();
+        const auto lastStep = juce::String (parameterId) == "inputGain" ? impulseAt : leavesAt;
 
-    // The impulse leaves the dry delay after the reported latency; the DC blocker passes its
-    // first sample unchanged.
-    EXPECT_NEAR (block.getSample (0, 20 + processor.getLatencySamples()), std::pow (10.0f, expectedDb / 20.0f), 1.0e-5f);
+        const auto pole = std::exp (-1.0f / ((float) rate * 0.05f));
+        auto expectedDb = -12.0f;
+        for (int i = 0; i <= lastStep; ++i)
+            expectedDb = pole * expectedDb + (1.0f - pole) * 12.0f;
+
+        EXPECT_NEAR (block.getSample (0, leavesAt), std::pow (10.0f, expectedDb / 20.0f), 1.0e-5f) << parameterId;
+    }
 }
 
 TEST (BlockChain, GainsAtTheFloorSilence)
