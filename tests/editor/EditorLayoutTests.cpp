@@ -130,6 +130,56 @@ TEST_F (EditorLayout, ButtonTextsAndTooltips)
         EXPECT_EQ (dynamic_cast<juce::TooltipClient*> (&panel), nullptr);
 }
 
+// Controls whose colours differ from the look-and-feel's table carry their own.
+TEST_F (EditorLayout, ControlsCarryTheirOwnColours)
+{
+    const juce::Colour litButtonText { 0xff080e14 };
+    auto& overlay = editor->settingsOverlay;
+
+    struct Entry
+    {
+        juce::Component& component;
+        int colourId;
+        juce::Colour colour;
+    };
+
+    const Entry entries[] = {
+        { editor->gainMatchButton, juce::TextButton::buttonColourId, juce::Colours::transparentBlack },
+        { editor->gainMatchButton, juce::TextButton::buttonOnColourId, Colors::mint },
+        { editor->gainMatchButton, juce::TextButton::textColourOffId, Colors::textLabel },
+        { editor->gainMatchButton, juce::TextButton::textColourOnId, litButtonText },
+        { editor->resetButton, juce::TextButton::buttonColourId, Colors::bgShellMid },
+        { editor->resetButton, juce::TextButton::textColourOffId, Colors::textLabel },
+        { overlay.closeButton, juce::TextButton::buttonColourId, juce::Colours::transparentBlack },
+        { overlay.closeButton, juce::TextButton::textColourOffId, Colors::textLabel },
+        { overlay.oversamplingLabel, juce::Label::textColourId, Colors::textValue },
+        { overlay.oversamplingBox, juce::ComboBox::backgroundColourId, Colors::bgInput },
+        { overlay.oversamplingBox, juce::ComboBox::textColourId, Colors::textValue },
+        { overlay.oversamplingBox, juce::ComboBox::outlineColourId, Colors::borderButton },
+        { overlay.oversamplingBox, juce::ComboBox::arrowColourId, Colors::teal },
+        { overlay.resetAllButton, juce::TextButton::buttonColourId, Colors::bgInput },
+        { overlay.resetAllButton, juce::TextButton::textColourOffId, Colors::textLabel },
+        { overlay.resetAllButton, juce::TextButton::buttonOnColourId, Colors::teal },
+        { overlay.resetAllButton, juce::TextButton::textColourOnId, litButtonText },
+    };
+
+    for (const auto& entry : entries)
+    {
+        const auto what = entry.component.getName() + " / " + entry.component.getComponentID() + " colour ID 0x"
+                        + juce::String::toHexString (entry.colourId);
+        EXPECT_TRUE (entry.component.isColourSpecified (entry.colourId)) << what;
+        EXPECT_EQ (entry.component.findColour (entry.colourId), entry.colour) << what;
+    }
+
+    for (const auto& knob : knobs)
+    {
+        auto& slider = (*editor).*knob.member;
+        EXPECT_EQ (slider.findColour (juce::Slider::textBoxTextColourId), Colors::textValue) << knob.parameterId;
+        EXPECT_EQ (slider.findColour (juce::Slider::textBoxOutlineColourId), juce::Colours::transparentBlack) << knob.parameterId;
+        EXPECT_EQ (slider.findColour (juce::Slider::textBoxBackgroundColourId), juce::Colours::transparentBlack) << knob.parameterId;
+    }
+}
+
 TEST_F (EditorLayout, PressesInsideSectionPanelsReachTheKnobsUnderThem)
 {
     for (const auto& knob : knobs)

@@ -298,3 +298,33 @@ TEST (LookAndFeel, LabelsAreDrawnInTheLabelFontWhateverFontTheyHold)
     label.setLookAndFeel (nullptr);
 }
 } // namespace
+
+// Standard controls with no colour of their own take the palette from the look-and-feel.
+TEST (LookAndFeel, ColourTableGivesStandardControlsThePalette)
+{
+    const juce::Colour litButtonText { 0xff080e14 };
+    const std::pair<int, juce::Colour> table[] = {
+        { juce::Slider::textBoxTextColourId, Colors::textValue },
+        { juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack },
+        { juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack },
+        { juce::Label::textColourId, Colors::textLabel },
+        { juce::ComboBox::backgroundColourId, Colors::bgInput },
+        { juce::ComboBox::textColourId, Colors::textValue },
+        { juce::ComboBox::outlineColourId, Colors::borderButton },
+        { juce::ComboBox::arrowColourId, Colors::teal },
+        { juce::TextButton::buttonColourId, Colors::bgInput },
+        { juce::TextButton::textColourOffId, Colors::textLabel },
+        { juce::TextButton::buttonOnColourId, Colors::teal },
+        { juce::TextButton::textColourOnId, litButtonText },
+        { juce::ToggleButton::textColourId, Colors::textLabel },
+        { juce::ToggleButton::tickColourId, Colors::teal },
+        { juce::PopupMenu::backgroundColourId, Colors::bgShellTop },
+        { juce::PopupMenu::textColourId, Colors::textValue },
+        { juce::PopupMenu::highlightedBackgroundColourId, Colors::bgInput },
+        { juce::PopupMenu::highlightedTextColourId, Colors::textTitle },
+    };
+
+    SoftwareLookAndFeel lookAndFeel;
+    for (const auto& [colourId, colour] : table)
+        EXPECT_EQ (lookAndFeel.findColour (colourId), colour) << "colour ID 0x" << juce::String::toHexString (colourId);
+}
