@@ -281,6 +281,37 @@ TEST (SpectralTiltBandGain, EnvelopeReleasesWithAHundredMsTimeConstant)
     }
 }
 
+// The band envelope follows a 3 kHz band-pass of Q 1 fed after the presence peak (and before the
+// air shelf, which a cut leaves out): for steady sines its settled level, relative to the level
+// at 3 kHz, is that chain's magnitude.
+TEST (SpectralTiltBandGain, EnvelopeHearsTheThreeKilohertzBandWithAQOfOne)
+{
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        const auto settledEnvelope = [rate] (double hz)
+        {
+            auto stage = preparedTilt (rate, 0.0f, -9.6f);
+            const int settle = (int) rate, average = (int) (0.2 * rate);
+            double sum = 0.0;
+            for (int n = 0; n < settle + average; ++n)
+            {
+                stage.processOneSample (sineSample (0.5, hz, rate, n), true);
+                if (n >= settle)
+                    sum += stage.bandEnvelope[0];
+            }
+            return sum / average;
+        };
+
+        const auto chain = [rate] (double hz)
+        { return std::abs (presenceResponse (-9.6f, hz, rate) * responseOf (BiquadDesign::bandPass (3000.0f, 1.0f, rate), hz, rate)); };
+
+        const auto atCentre = settledEnvelope (3000.0);
+        for (double hz : { 750.0, 1500.0, 6000.0, 11000.0 })
+            EXPECT_NEAR (settledEnvelope (hz) / atCentre, chain (hz) / chain (3000.0), 0.01 * chain (hz) / chain (3000.0))
+                << hz << " Hz at " << rate;
+    }
+}
+
 TEST (SpectralTiltBandGain, EnvelopeHoldsWhilePresenceIsInsideTheDeadZone)
 {
     auto stage = preparedTilt (44100.0, 0.0f, 9.6f);
