@@ -1,12 +1,12 @@
 #include "dsp/Biquad.h"
 #include "FilterResponse.h"
+#include "SteadyStateProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace
@@ -14,6 +14,7 @@ namespace
 using Complex = std::complex<double>;
 using FilterResponse::pi;
 using FilterResponse::responseAt;
+using SteadyStateProbe::noise;
 
 double decibels (Complex h) { return 20.0 * std::log10 (std::abs (h)); }
 
@@ -86,16 +87,6 @@ bool polesInsideUnitCircle (const Biquad& section)
 {
     // Jury conditions for 1 + a1 z^-1 + a2 z^-2.
     return std::abs (section.a2) < 1.0f && std::abs (section.a1) < 1.0f + section.a2;
-}
-
-std::vector<float> noise (int length)
-{
-    std::mt19937 generator (17);
-    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-    std::vector<float> samples ((size_t) length);
-    for (auto& x : samples)
-        x = uniform (generator);
-    return samples;
 }
 }
 
@@ -253,7 +244,7 @@ TEST (BiquadSection, IdentityPassesInputExactlyAndKeepsItsStatesAtZero)
     const Biquad identity;
     BiquadState state;
 
-    for (float x : noise (1000))
+    for (float x : noise (1000, 1.0f, 17))
         ASSERT_EQ (identity.process (x, state), x);
 
     EXPECT_EQ (state.z1, 0.0f);
@@ -265,7 +256,7 @@ TEST (BiquadSection, ZeroDecibelPeakingIsAnIdentityUpToRounding)
     const auto section = BiquadDesign::peaking (1000.0f, 0.7f, 0.0f, 44100.0);
     BiquadState state;
 
-    for (float x : noise (10000))
+    for (float x : noise (10000, 1.0f, 17))
         ASSERT_NEAR (section.process (x, state), x, 1.0e-5f);
 }
 
@@ -275,7 +266,7 @@ TEST (BiquadSection, RecursionMatchesTheDifferenceEquation)
     BiquadState state;
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
 
-    for (float x : noise (5000))
+    for (float x : noise (5000, 1.0f, 17))
     {
         const double expected = section.b0 * (double) x + section.b1 * x1 + section.b2 * x2
                                 - section.a1 * y1 - section.a2 * y2;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 using namespace SteadyStateProbe;
@@ -18,24 +17,9 @@ CohesionEngine preparedCohesion (double rate, float cohesionPercent)
     return stage;
 }
 
-double timeConstantOf (float coeff, double rate)
-{
-    return -1.0 / (rate * std::log ((double) coeff));
-}
-
 double cutoffOf (float stepCoeff, double rate)
 {
     return -std::log (1.0 - (double) stepCoeff) * rate / (2.0 * pi);
-}
-
-std::vector<float> noise (int numSamples, float amplitude, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-amplitude, amplitude);
-    std::vector<float> samples ((size_t) numSamples);
-    for (auto& s : samples)
-        s = distribution (generator);
-    return samples;
 }
 
 // A tone at half the rate: every band sees a constant magnitude once the splits have settled,

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <vector>
 
 using namespace SteadyStateProbe;
@@ -24,29 +23,19 @@ std::function<float (float)> leftLane (SpectralTilt& stage)
     return [&stage] (float x) { return stage.processOneSample (x, true); };
 }
 
-std::vector<float> noise (int numSamples, float amplitude, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-amplitude, amplitude);
-    std::vector<float> samples ((size_t) numSamples);
-    for (auto& s : samples)
-        s = distribution (generator);
-    return samples;
-}
-
 // The linear response of the tilt crossfade: the bright or dark shelf pair blended with the input.
 Response tiltResponse (float tilt, double hz, double rate)
 {
     using namespace BiquadDesign;
     if (tilt >= 0.0f)
     {
-        const auto bright = responseOf (lowShelf (200.0f, 0.9f, -6.9f, rate), hz, rate)
-                            * responseOf (highShelf (4000.0f, 0.9f, 6.9f, rate), hz, rate);
+        const auto bright = responseAt (lowShelf (200.0f, 0.9f, -6.9f, rate), hz, rate)
+                            * responseAt (highShelf (4000.0f, 0.9f, 6.9f, rate), hz, rate);
         return (1.0 - tilt) + (double) tilt * bright;
     }
 
-    const auto dark = responseOf (lowShelf (200.0f, 0.9f, 6.9f, rate), hz, rate)
-                      * responseOf (highShelf (4000.0f, 0.9f, -6.9f, rate), hz, rate);
+    const auto dark = responseAt (lowShelf (200.0f, 0.9f, 6.9f, rate), hz, rate)
+                      * responseAt (highShelf (4000.0f, 0.9f, -6.9f, rate), hz, rate);
     return (1.0 + tilt) - (double) tilt * dark;
 }
 
@@ -55,17 +44,13 @@ Response presenceResponse (float presenceDb, double hz, double rate)
 {
     using namespace BiquadDesign;
     const double share = std::abs (presenceDb) / 9.6;
-    const auto peak = presenceDb < 0.0f ? responseOf (peaking (3000.0f, 0.7f, -4.8f, rate), hz, rate)
-                                        : responseOf (peaking (3000.0f, 0.58f, 4.8f, rate), hz, rate);
+    const auto peak = presenceDb < 0.0f ? responseAt (peaking (3000.0f, 0.7f, -4.8f, rate), hz, rate)
+                                        : responseAt (peaking (3000.0f, 0.58f, 4.8f, rate), hz, rate);
     const double airShare = std::clamp (presenceDb / 12.0, 0.0, 1.0);
-    const auto air = responseOf (highShelf (10000.0f, 0.9f, 3.0f, rate), hz, rate);
+    const auto air = responseAt (highShelf (10000.0f, 0.9f, 3.0f, rate), hz, rate);
     return ((1.0 - share) + share * peak) * ((1.0 - airShare) + airShare * air);
 }
 
-double timeConstantOf (float coeff, double rate)
-{
-    return -1.0 / (rate * std::log ((double) coeff));
-}
 }
 
 TEST (SpectralTiltControls, ScaleAndClampTheParameters)
@@ -303,7 +288,7 @@ TEST (SpectralTiltBandGain, EnvelopeHearsTheThreeKilohertzBandWithAQOfOne)
         };
 
         const auto chain = [rate] (double hz)
-        { return std::abs (presenceResponse (-9.6f, hz, rate) * responseOf (BiquadDesign::bandPass (3000.0f, 1.0f, rate), hz, rate)); };
+        { return std::abs (presenceResponse (-9.6f, hz, rate) * responseAt (BiquadDesign::bandPass (3000.0f, 1.0f, rate), hz, rate)); };
 
         const auto atCentre = settledEnvelope (3000.0);
         for (double hz : { 750.0, 1500.0, 6000.0, 11000.0 })

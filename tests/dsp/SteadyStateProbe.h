@@ -1,31 +1,25 @@
 #pragma once
 
-#include "dsp/Biquad.h"
+#include "FilterResponse.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <random>
+#include <vector>
 
 // Helpers that compare a stage's output with the steady-state answer of a linear response.
 namespace SteadyStateProbe
 {
     using Response = std::complex<double>;
 
-    constexpr double pi = 3.14159265358979323846;
+    using FilterResponse::pi;
+    using FilterResponse::responseAt;
 
     inline Response unitDelayAt (double hz, double rate)
     {
         return std::polar (1.0, -2.0 * pi * hz / rate);
-    }
-
-    // Closed-form response of a section (its b and a coefficients) at a frequency.
-    inline Response responseOf (const Biquad& section, double hz, double rate)
-    {
-        const auto z1 = unitDelayAt (hz, rate);
-        const auto z2 = z1 * z1;
-        return ((double) section.b0 + (double) section.b1 * z1 + (double) section.b2 * z2)
-               / (1.0 + (double) section.a1 * z1 + (double) section.a2 * z2);
     }
 
     // Closed-form response of the cutoff-form one-pole low-pass y += a * (x - y).
@@ -37,6 +31,23 @@ namespace SteadyStateProbe
     inline double decibels (double gain)
     {
         return 20.0 * std::log10 (gain);
+    }
+
+    // Time constant in seconds of a one-pole coefficient y = c * y + (1 - c) * x.
+    inline double timeConstantOf (float coeff, double rate)
+    {
+        return -1.0 / (rate * std::log ((double) coeff));
+    }
+
+    // Repeatable uniform white noise between -amplitude and +amplitude.
+    inline std::vector<float> noise (int numSamples, float amplitude, unsigned seed)
+    {
+        std::mt19937 generator (seed);
+        std::uniform_real_distribution<float> distribution (-amplitude, amplitude);
+        std::vector<float> samples ((size_t) numSamples);
+        for (auto& s : samples)
+            s = distribution (generator);
+        return samples;
     }
 
     inline float sineSample (double amplitude, double hz, double rate, int n)

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 using namespace SteadyStateProbe;
@@ -16,16 +15,6 @@ StereoFocus preparedFocus (double rate, float focusPercent)
     prepare (stage, rate);
     updateControls (stage, focusPercent);
     return stage;
-}
-
-std::vector<float> noise (int numSamples, float amplitude, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-amplitude, amplitude);
-    std::vector<float> samples ((size_t) numSamples);
-    for (auto& s : samples)
-        s = distribution (generator);
-    return samples;
 }
 
 Response bassSplit (double hz, double rate)

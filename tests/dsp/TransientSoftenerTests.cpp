@@ -1,30 +1,22 @@
 #include "dsp/TransientSoftener.h"
+#include "SteadyStateProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
 {
+using SteadyStateProbe::noise;
+
 TransientSoftener preparedStage (double rate, float softnessPercent, float attackSmoothPercent)
 {
     TransientSoftener stage;
     updateControls (stage, softnessPercent, attackSmoothPercent);
     prepare (stage, rate);
     return stage;
-}
-
-std::vector<float> noise (int length, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
-    std::vector<float> samples ((size_t) length);
-    for (auto& x : samples)
-        x = uniform (generator);
-    return samples;
 }
 
 // Runs the stage one sample at a time on a stereo input and records the shared gain.
@@ -68,7 +60,7 @@ TEST (TransientSoftener, NeutralSoftnessIsAPureDelayOfThreeMilliseconds)
             auto stage = preparedStage (c.rate, 0.0f, attackSmooth);
             EXPECT_EQ (stage.delayLength, c.expectedDelay);
 
-            const auto inLeft = noise (3000, 1), inRight = noise (3000, 2);
+            const auto inLeft = noise (3000, 0.5f, 1), inRight = noise (3000, 0.5f, 2);
             auto left = inLeft, right = inRight;
 
             // Uneven blocks: the read/write position carries over between calls.
@@ -94,7 +86,7 @@ TEST (TransientSoftener, LookaheadKeepsAtLeastOneSampleAtVeryLowRates)
     auto stage = preparedStage (300.0, 0.0f, 0.0f);
     ASSERT_EQ (stage.delayLength, 1);
 
-    auto left = noise (64, 3), right = noise (64, 4);
+    auto left = noise (64, 0.5f, 3), right = noise (64, 0.5f, 4);
     const auto input = left;
     stage.process (left.data(), right.data(), 64);
 
@@ -106,7 +98,7 @@ TEST (TransientSoftener, LookaheadKeepsAtLeastOneSampleAtVeryLowRates)
 TEST (TransientSoftener, RepreparationStartsSilentForTheLookahead)
 {
     auto stage = preparedStage (44100.0, 60.0f, 30.0f);
-    auto left = noise (5000, 5), right = noise (5000, 6);
+    auto left = noise (5000, 0.5f, 5), right = noise (5000, 0.5f, 6);
     stage.process (left.data(), right.data(), 5000);
 
     prepare (stage, 48000.0);
@@ -114,8 +106,8 @@ TEST (TransientSoftener, RepreparationStartsSilentForTheLookahead)
     EXPECT_EQ (stage.fastEnvelope[0], 0.0f);
     EXPECT_EQ (stage.slowEnvelope[1], 0.0f);
 
-    left = noise (1000, 7);
-    right = noise (1000, 8);
+    left = noise (1000, 0.5f, 7);
+    right = noise (1000, 0.5f, 8);
     stage.process (left.data(), right.data(), 1000);
     for (int n = 0; n < 144; ++n)
     {
@@ -303,7 +295,7 @@ TEST (TransientSoftener, ToneFilterFollowsTheGainAndIsSkippedBelowAHundredthOfAD
         auto stage = preparedStage (rate, 0.0f, 0.0f);
         stage.softness = stage.softnessTarget = softness;
 
-        const auto inLeft = noise (4000, 9), inRight = noise (4000, 10);
+        const auto inLeft = noise (4000, 0.5f, 9), inRight = noise (4000, 0.5f, 10);
         const auto tone = BiquadDesign::peaking (2500.0f, 0.7f, softness > 0.0f ? -4.25f : 2.55f, rate);
         BiquadState leftState, rightState;
 
@@ -321,7 +313,7 @@ TEST (TransientSoftener, ToneFilterFollowsTheGainAndIsSkippedBelowAHundredthOfAD
     // 0.0015 moves the gain but gives the filter only -0.0075 dB.
     auto stage = preparedStage (rate, 0.0f, 0.0f);
     stage.softness = stage.softnessTarget = 0.0015f;
-    auto left = noise (4000, 11), right = noise (4000, 12);
+    auto left = noise (4000, 0.5f, 11), right = noise (4000, 0.5f, 12);
     const auto gains = gainTrace (stage, left, right);
     EXPECT_LT (*std::min_element (gains.begin(), gains.end()), 1.0f);
     EXPECT_EQ (stage.toneFilterStates[0].z1, 0.0f);
@@ -336,7 +328,7 @@ TEST (TransientSoftener, StaysStableWhereTheToneFrequencyPassesNyquist)
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, softness " << softness);
             auto stage = preparedStage (rate, softness, 50.0f);
-            auto left = noise (40000, 13), right = noise (40000, 14);
+            auto left = noise (40000, 0.5f, 13), right = noise (40000, 0.5f, 14);
             stage.process (left.data(), right.data(), 40000);
 
             float peak = 0.0f;
@@ -352,7 +344,7 @@ TEST (TransientSoftener, MonoBufferMatchesProcessingTheChannelAlone)
 {
     auto stereo = preparedStage (48000.0, 70.0f, 20.0f);
     auto mono = stereo;
-    const auto input = noise (6000, 15);
+    const auto input = noise (6000, 0.5f, 15);
 
     auto left = input, right = input;
     stereo.process (left.data(), right.data(), (int) left.size());

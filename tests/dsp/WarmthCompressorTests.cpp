@@ -1,12 +1,12 @@
 #include "dsp/WarmthCompressor.h"
 #include "FilterResponse.h"
+#include "SteadyStateProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <complex>
-#include <random>
 #include <vector>
 
 namespace
@@ -15,6 +15,7 @@ using Complex = std::complex<double>;
 using FilterResponse::componentAt;
 using FilterResponse::pi;
 using FilterResponse::responseAt;
+using SteadyStateProbe::noise;
 
 WarmthCompressor preparedStage (double rate, float warmthPercent, float characterPercent)
 {
@@ -76,16 +77,6 @@ std::vector<float> sine (double hz, double amplitude, double rate, int length)
     std::vector<float> samples ((size_t) length);
     for (int n = 0; n < length; ++n)
         samples[(size_t) n] = (float) (amplitude * std::sin (2.0 * pi * hz * n / rate));
-    return samples;
-}
-
-std::vector<float> noise (int length, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
-    std::vector<float> samples ((size_t) length);
-    for (auto& x : samples)
-        x = uniform (generator);
     return samples;
 }
 
@@ -347,12 +338,12 @@ TEST (WarmthCompressor, DcBlockerRemovesDcFromTheWetShareOnly)
 TEST (WarmthCompressor, IdleBelowATenthOfAPercentLeavesBuffersAndStateUntouched)
 {
     auto stage = preparedStage (44100.0, 60.0f, -30.0f);
-    auto left = noise (4000, 1), right = noise (4000, 2);
+    auto left = noise (4000, 0.5f, 1), right = noise (4000, 0.5f, 2);
     processStereo (stage, left, right);
 
     updateControls (stage, 0.09f, -30.0f);
     const auto stateBefore = runningState (stage);
-    const auto idleLeft = noise (512, 3), idleRight = noise (512, 4);
+    const auto idleLeft = noise (512, 0.5f, 3), idleRight = noise (512, 0.5f, 4);
     left = idleLeft;
     right = idleRight;
     processStereo (stage, left, right);
@@ -371,7 +362,7 @@ TEST (WarmthCompressor, MonoBufferGetsTheSameResultAsEqualStereoChannels)
 {
     auto stereo = preparedStage (48000.0, 70.0f, 35.0f);
     auto mono = stereo;
-    const auto input = noise (6000, 5);
+    const auto input = noise (6000, 0.5f, 5);
 
     auto left = input, right = input;
     processStereo (stereo, left, right);
@@ -386,7 +377,7 @@ TEST (WarmthCompressor, MonoBufferGetsTheSameResultAsEqualStereoChannels)
 TEST (WarmthCompressor, PreparationKeepsCharacterAndDriveAndClearsSignalState)
 {
     auto stage = preparedStage (44100.0, 80.0f, 100.0f);
-    auto left = noise (3000, 6), right = noise (3000, 7);
+    auto left = noise (3000, 0.5f, 6), right = noise (3000, 0.5f, 7);
     processStereo (stage, left, right);
     const float drive = stage.drive;
 
