@@ -63,9 +63,6 @@ TEST_P (HostEditor, OpensInAWindowAndClosesCleanly)
 
 TEST_P (HostEditor, OpensAtTheDesignedSize)
 {
-    if (! NORVANE_DESIGNED_EDITOR)
-        GTEST_SKIP() << "the designed editor is not part of this build yet";
-
     EditorWindow window (*plugin.instance);
     ASSERT_NE (window.editor, nullptr);
     EXPECT_TRUE (runMessagesUntil ([&] { return window.isOpen() && window.editor->getWidth() == 735 && window.editor->getHeight() == 504; }))

@@ -5,10 +5,10 @@
 #   jalv-check.sh instantiate BUNDLE URI
 #       jalv instantiates the plug-in from the bundle with the plug-in's own editor, its four
 #       audio ports appear in JACK, it keeps processing, and it quits cleanly when asked to.
-#   jalv-check.sh editor BUNDLE URI DESIGNED
+#   jalv-check.sh editor BUNDLE URI
 #       the editor appears at 735 × 504 inside jalv's window and shows the designed colours at
 #       known points; a click on the gear opens the settings overlay, a click outside its panel
-#       closes it. DESIGNED=0 means the designed editor is not part of the build yet: skipped.
+#       closes it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/host-env.sh"
@@ -16,11 +16,6 @@ source "$here/host-env.sh"
 mode="${1:?mode}"
 bundle="${2:?bundle}"
 uri="${3:?uri}"
-designed="${4:-1}"
-
-if [ "$mode" = editor ] && [ "$designed" != 1 ]; then
-    skip "the designed editor is not part of this build yet"
-fi
 
 require_tools jalv.gtk3 jack_lsp xdotool xwininfo /usr/bin/import /usr/bin/convert
 [ -f "$bundle/manifest.ttl" ] || fail "no LV2 bundle at $bundle"

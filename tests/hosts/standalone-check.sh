@@ -3,15 +3,14 @@
 # on a private X server, shows its window with the editor, keeps running, and quits cleanly
 # on Ctrl-C (SIGINT).
 #
-#   standalone-check.sh PROGRAM DESIGNED
-#       DESIGNED=1 also checks the designed editor's colours at known points; the window puts
-#       a border of equal width left, right and below, so the editor's corner follows from its size.
+#   standalone-check.sh PROGRAM
+#       also checks the editor's colours at known points; the window puts a border of equal
+#       width left, right and below, so the editor's corner follows from its size.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/host-env.sh"
 
 program="${1:?program}"
-designed="${2:-0}"
 
 require_tools xdotool xwininfo /usr/bin/import /usr/bin/convert
 [ -x "$program" ] || fail "no Standalone program at $program"
@@ -54,11 +53,9 @@ colours="$(/usr/bin/convert "$work/window.png" -format '%k' info:)"
 [ "$colours" -gt 16 ] || app_failed "the window shows $colours colours: no editor is drawn"
 echo "ok: the window shows the editor ($colours colours)"
 
-if [ "$designed" = 1 ]; then
-    [ "$width" -ge 735 ] && [ "$height" -ge 504 ] || app_failed "the window is smaller than the editor"
-    border=$(((width - 735) / 2))
-    expect_window_shows "$window" expect_editor_at_rest "$border" $((height - 504 - border))
-fi
+[ "$width" -ge 735 ] && [ "$height" -ge 504 ] || app_failed "the window is smaller than the editor"
+border=$(((width - 735) / 2))
+expect_window_shows "$window" expect_editor_at_rest "$border" $((height - 504 - border))
 
 kill -INT "$app_pid"
 timeout 20 tail --pid="$app_pid" -f /dev/null || app_failed "the program did not quit on SIGINT"
