@@ -112,6 +112,26 @@ TEST (PluginState, RoundTripReproducesEveryValueAndBothSettings)
     EXPECT_EQ (restored.oversamplingMode.load(), 2);
 }
 
+// A session saved by version 1.0.0 and kept as it was written: hosts hand such blocks back
+// years later, so they must open with every setting, and the format must not drift.
+TEST (PluginState, SessionSavedByTheFirstReleaseOpensUnchanged)
+{
+    juce::MemoryBlock session;
+    ASSERT_TRUE (juce::File (NORVANE_STATE_FIXTURES).getChildFile ("session-1.0.0.state").loadFileAsData (session));
+
+    NorvaneProcessor processor;
+    restoreState (processor, session);
+
+    expectValues (processor, { { IDs::inputGain, -3.5f },     { IDs::outputGain, 4.2f },    { IDs::mix, 63.0f },
+                               { IDs::warmth, 47.0f },        { IDs::character, -38.0f },   { IDs::transientSoftness, 22.0f },
+                               { IDs::attackSmooth, 81.0f },  { IDs::spectralTilt, -64.0f }, { IDs::presence, 3.7f },
+                               { IDs::cohesion, 55.0f },      { IDs::stereoFocus, -17.0f }, { IDs::oversampling, 2.0f } });
+    EXPECT_TRUE (processor.autoGainEnabled.load());
+    EXPECT_EQ (processor.oversamplingMode.load(), 2);
+
+    EXPECT_EQ (saveState (processor), session) << "the same settings are now saved differently";
+}
+
 TEST (PluginState, FreshInstanceRoundTripKeepsDefaults)
 {
     NorvaneProcessor source;
