@@ -50,15 +50,36 @@ wait_for()
     return 1
 }
 
-# Starts Xvfb on the first free display and exports DISPLAY once the server accepts clients.
+# Starts Xvfb on a free display and exports DISPLAY once the server accepts clients. The
+# display number is drawn at random rather than the lowest free one: a server that another test
+# is shutting down removes its socket even after a new server has taken its number over.
+# -noreset keeps the server up when its last client leaves, as a plug-in closing its own
+# connection inside a host does.
 start_xvfb()
 {
     require_tools Xvfb
-    local displayFile="$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayFile" >"$work/xvfb.log" 2>&1 &
-    started_pids+=("$!")
-    wait_for 100 test -s "$displayFile" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$displayFile")"
+    local displayFile="$work/display" attempt pid
+    for attempt in 1 2 3 4 5 6 7 8; do
+        : >"$displayFile"
+        Xvfb ":$((200 + RANDOM % 800))" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+            3>"$displayFile" >"$work/xvfb.log" 2>&1 &
+        pid=$!
+        wait_for 100 xvfb_settled "$pid" "$displayFile"
+        if [ -s "$displayFile" ]; then
+            started_pids+=("$pid")
+            export DISPLAY=":$(head -n1 "$displayFile")"
+            return 0
+        fi
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+}
+
+# True once the server has written its display number or has given up (display taken).
+xvfb_settled()
+{
+    [ -s "$2" ] || ! kill -0 "$1" 2>/dev/null
 }
 
 # Starts a JACK server with the dummy driver under a name of its own, so no other JACK server
