@@ -21,5 +21,15 @@ namespace ParameterLayout
         static const juce::String oversampling { "oversampling" };
     }
 
+    // The names of the parameter tree as the framework writes it into the plug-in state, and as
+    // preset files hold it: a root of this type with one child per parameter.
+    namespace Tree
+    {
+        static const juce::Identifier type { "Parameters" };
+        static const juce::Identifier parameterType { "PARAM" };
+        static const juce::Identifier idProperty { "id" };
+        static const juce::Identifier valueProperty { "value" };
+    }
+
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 }

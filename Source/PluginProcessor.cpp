@@ -96,7 +96,7 @@ NorvaneProcessor::NorvaneProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "Parameters", ParameterLayout::createParameterLayout())
+      apvts (*this, nullptr, ParameterLayout::Tree::type, ParameterLayout::createParameterLayout())
 {
     namespace IDs = ParameterLayout::IDs;
     inputGainParam = rawParameter (apvts, IDs::inputGain);
@@ -534,11 +534,10 @@ void NorvaneProcessor::clearNonFiniteState() noexcept
 
 namespace
 {
+    namespace Tree = ParameterLayout::Tree;
+
     const juce::Identifier autoGainEnabledProperty { "autoGainEnabled" };
     const juce::Identifier oversamplingModeProperty { "oversamplingMode" };
-    const juce::Identifier parameterType { "PARAM" };
-    const juce::Identifier parameterIdProperty { "id" };
-    const juce::Identifier parameterValueProperty { "value" };
 
     // The framework's XML reader runs past the end of a text that ends inside a character, or
     // holds bytes that are not UTF-8. The text of a block written by getStateInformation is
@@ -567,19 +566,19 @@ namespace
         {
             const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
             const auto present = parameters.getRawParameterValue (id)->load();
-            auto child = state.getChildWithProperty (parameterIdProperty, id);
+            auto child = state.getChildWithProperty (Tree::idProperty, id);
             const auto leftOut = ! child.isValid();
-            const auto notANumber = child.hasProperty (parameterValueProperty) && std::isnan ((double) child[parameterValueProperty]);
+            const auto notANumber = child.hasProperty (Tree::valueProperty) && std::isnan ((double) child[Tree::valueProperty]);
 
             if (leftOut)
             {
-                child = juce::ValueTree (parameterType);
-                child.setProperty (parameterIdProperty, id, nullptr);
+                child = juce::ValueTree (Tree::parameterType);
+                child.setProperty (Tree::idProperty, id, nullptr);
                 state.appendChild (child, nullptr);
             }
 
             if (leftOut || notANumber)
-                child.setProperty (parameterValueProperty, present, nullptr);
+                child.setProperty (Tree::valueProperty, present, nullptr);
         }
     }
 }

@@ -9,10 +9,7 @@ namespace
     const juce::Identifier presetNameAttribute { "presetName" };
     const juce::Identifier pluginVersionAttribute { "pluginVersion" };
     const juce::Identifier isFactoryAttribute { "isFactory" };
-    const juce::Identifier paramType { "PARAM" };
-    const juce::Identifier idProperty { "id" };
-    const juce::Identifier valueProperty { "value" };
-    const juce::Identifier rootType { "Parameters" };
+    namespace Tree = ParameterLayout::Tree;
 
     // The whole text must be one finite number; the framework's reader ignores the locale.
     bool parseNumber (const juce::String& text, double& number)
@@ -85,13 +82,13 @@ std::unique_ptr<juce::XmlElement> createPresetXml (const FactoryPreset& preset)
         { IDs::oversampling, 0.0f },
     };
 
-    juce::ValueTree tree (rootType);
+    juce::ValueTree tree (Tree::type);
 
     for (const auto& [id, value] : values)
     {
-        juce::ValueTree param (paramType);
-        param.setProperty (idProperty, id, nullptr);
-        param.setProperty (valueProperty, (double) value, nullptr);
+        juce::ValueTree param (Tree::parameterType);
+        param.setProperty (Tree::idProperty, id, nullptr);
+        param.setProperty (Tree::valueProperty, (double) value, nullptr);
         tree.appendChild (param, nullptr);
     }
 
@@ -104,20 +101,20 @@ std::unique_ptr<juce::XmlElement> createPresetXml (const FactoryPreset& preset)
 
 juce::Result applyPresetXml (const juce::XmlElement& preset, juce::AudioProcessorValueTreeState& state)
 {
-    if (! preset.getTagName().equalsIgnoreCase (rootType.toString()))
+    if (! preset.getTagName().equalsIgnoreCase (Tree::type.toString()))
         return juce::Result::fail ("root element is <" + preset.getTagName() + ">, not <Parameters>");
 
     // Everything is checked before anything is set, so a rejected document changes nothing.
     std::vector<PresetValue> values;
 
-    for (const auto* child : preset.getChildWithTagNameIterator (paramType.toString()))
+    for (const auto* child : preset.getChildWithTagNameIterator (Tree::parameterType.toString()))
     {
-        auto* parameter = state.getParameter (child->getStringAttribute (idProperty));
+        auto* parameter = state.getParameter (child->getStringAttribute (Tree::idProperty));
 
         if (parameter == nullptr)
             continue;
 
-        if (! child->hasAttribute (valueProperty.toString()))
+        if (! child->hasAttribute (Tree::valueProperty.toString()))
         {
             values.push_back ({ parameter, parameter->convertFrom0to1 (parameter->getDefaultValue()) });
             continue;
@@ -125,7 +122,7 @@ juce::Result applyPresetXml (const juce::XmlElement& preset, juce::AudioProcesso
 
         double number = 0.0;
 
-        if (! parseNumber (child->getStringAttribute (valueProperty), number))
+        if (! parseNumber (child->getStringAttribute (Tree::valueProperty), number))
             return juce::Result::fail ("value of " + parameter->paramID + " is not a number");
 
         values.push_back ({ parameter, (float) number });
