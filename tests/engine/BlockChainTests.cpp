@@ -6,18 +6,6 @@ namespace
 {
 constexpr double rate = 44100.0;
 
-void engageEveryStage (NorvaneProcessor& processor)
-{
-    setParameter (processor, "warmth", 60.0f);
-    setParameter (processor, "character", 30.0f);
-    setParameter (processor, "transientSoftness", 40.0f);
-    setParameter (processor, "attackSmooth", 20.0f);
-    setParameter (processor, "spectralTilt", -25.0f);
-    setParameter (processor, "presence", 3.0f);
-    setParameter (processor, "cohesion", 50.0f);
-    setParameter (processor, "stereoFocus", 35.0f);
-}
-
 void setOversampling (NorvaneProcessor& processor, int mode)
 {
     setParameter (processor, "oversampling", (float) mode);

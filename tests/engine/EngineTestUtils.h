@@ -21,6 +21,19 @@ inline void useMono (NorvaneProcessor& processor)
 }
 
 // Deterministic program-like material: a few partials plus noise, different per channel.
+// Every stage away from neutral, so that each one shapes the sound and runs its state.
+inline void engageEveryStage (NorvaneProcessor& processor)
+{
+    setParameter (processor, "warmth", 60.0f);
+    setParameter (processor, "character", 30.0f);
+    setParameter (processor, "transientSoftness", 40.0f);
+    setParameter (processor, "attackSmooth", 20.0f);
+    setParameter (processor, "spectralTilt", -25.0f);
+    setParameter (processor, "presence", 3.0f);
+    setParameter (processor, "cohesion", 50.0f);
+    setParameter (processor, "stereoFocus", 35.0f);
+}
+
 inline juce::AudioBuffer<float> testSignal (int numChannels, int numSamples, double sampleRate, float amplitude = 0.3f)
 {
     juce::AudioBuffer<float> buffer (numChannels, numSamples);

@@ -29,14 +29,8 @@ void engageEveryState (NorvaneProcessor& processor, const BurstCase& c)
     if (c.numChannels == 1)
         useMono (processor);
 
-    setParameter (processor, "warmth", 60.0f);
-    setParameter (processor, "character", 30.0f);
-    setParameter (processor, "transientSoftness", 40.0f);
-    setParameter (processor, "attackSmooth", 20.0f);
-    setParameter (processor, "spectralTilt", -25.0f);
-    setParameter (processor, "presence", 3.0f);
-    setParameter (processor, "cohesion", 50.0f);
-    setParameter (processor, "stereoFocus", -35.0f);
+    engageEveryStage (processor);
+    setParameter (processor, "stereoFocus", -35.0f); // narrowing, where the block-chain tests widen
     setParameter (processor, "mix", 80.0f);
     setParameter (processor, "oversampling", (float) c.mode);
     processor.oversamplingMode = c.mode;
