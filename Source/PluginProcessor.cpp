@@ -617,6 +617,13 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     stateRestored.store (true, std::memory_order_relaxed);
 }
 
+void chooseOversampling (NorvaneProcessor& processor, int mode)
+{
+    auto* parameter = processor.apvts.getParameter (ParameterLayout::IDs::oversampling);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) mode));
+    processor.oversamplingMode.store (mode, std::memory_order_relaxed);
+}
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new NorvaneProcessor();

@@ -137,3 +137,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneProcessor)
 };
+
+// Chooses the oversampling mode (0 Off, 1 2x, 2 4x) as a restored state does: the parameter
+// and the mode the engine is prepared and processes with, so no block has to switch.
+void chooseOversampling (NorvaneProcessor& processor, int mode);

@@ -39,8 +39,7 @@ namespace BenchmarkSetup
         setParameter (processor, "presence", s.presence);
         setParameter (processor, "cohesion", s.cohesion);
         setParameter (processor, "stereoFocus", s.stereoFocus);
-        setParameter (processor, "oversampling", (float) oversamplingMode);
-        processor.oversamplingMode = oversamplingMode;
+        chooseOversampling (processor, oversamplingMode);
     }
 
     // A few seconds of stereo material, looped by the benchmarks.

@@ -8,8 +8,7 @@ constexpr double rate = 44100.0;
 
 void setOversampling (NorvaneProcessor& processor, int mode)
 {
-    setParameter (processor, "oversampling", (float) mode);
-    processor.oversamplingMode = mode;
+    chooseOversampling (processor, mode);
 }
 }
 

@@ -97,8 +97,7 @@ std::uint64_t renderFingerprint (const RenderCase& c)
     setParameter (processor, "inputGain", -3.5f);
     setParameter (processor, "outputGain", 2.5f);
     setParameter (processor, "mix", 85.0f);
-    setParameter (processor, "oversampling", (float) c.mode);
-    processor.oversamplingMode = c.mode;
+    chooseOversampling (processor, c.mode);
     processor.autoGainEnabled = true;
 
     if (c.numChannels == 1)

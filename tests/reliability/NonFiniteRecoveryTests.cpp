@@ -32,8 +32,7 @@ void engageEveryState (NorvaneProcessor& processor, const BurstCase& c)
     engageEveryStage (processor);
     setParameter (processor, "stereoFocus", -35.0f); // narrowing, where the block-chain tests widen
     setParameter (processor, "mix", 80.0f);
-    setParameter (processor, "oversampling", (float) c.mode);
-    processor.oversamplingMode = c.mode;
+    chooseOversampling (processor, c.mode);
     processor.autoGainEnabled = true;
     processor.prepareToPlay (rate, blockSize);
 }

@@ -41,9 +41,7 @@ inline void automateEveryParameter (NorvaneProcessor& processor, juce::Random& r
 
 inline void setOversampling (NorvaneProcessor& processor, int mode)
 {
-    auto* parameter = processor.apvts.getParameter (ParameterLayout::IDs::oversampling);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) mode));
-    processor.oversamplingMode = mode;
+    chooseOversampling (processor, mode);
 }
 
 inline bool allFinite (const juce::AudioBuffer<float>& buffer)

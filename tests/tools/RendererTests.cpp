@@ -72,9 +72,8 @@ TEST_F (RendererTest, RenderOfAFileEqualsTheInProcessResult)
     NorvaneProcessor processor;
     ASSERT_TRUE (applyPresetXml (*createPresetXml (*findFactoryPreset ("Default")), processor.apvts).wasOk());
     setParameter (processor, "warmth", 40.0f);
-    setParameter (processor, "oversampling", 1.0f);
     setParameter (processor, "stereoFocus", -30.0f);
-    processor.oversamplingMode = 1;
+    chooseOversampling (processor, 1);
     processor.autoGainEnabled = true;
 
     OfflineRenderSettings settings;

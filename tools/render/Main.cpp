@@ -362,7 +362,7 @@ juce::Result configure (NorvaneProcessor& processor, const Options& options)
         processor.autoGainEnabled = options.gainMatch == "on";
 
     // The engine starts in the chosen mode, as it does after a host restores this setting.
-    processor.oversamplingMode = (int) processor.oversamplingParam->load();
+    chooseOversampling (processor, (int) processor.apvts.getRawParameterValue (ParameterLayout::IDs::oversampling)->load());
     return juce::Result::ok();
 }
 
