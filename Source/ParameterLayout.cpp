@@ -9,9 +9,9 @@ namespace
     float presentValueOf (const juce::AudioParameterFloat& parameter) { return parameter.get(); }
     float presentValueOf (const juce::AudioParameterChoice& parameter) { return (float) parameter.getIndex(); }
 
-    // The framework passes a host's normalised value on as it is, even when it is not a
-    // number. Every value a host sets goes through the parameter's range, so the range turns
-    // such a value into the parameter's present one: the setting stays as it was.
+    // The framework passes a host's value on as it is, even when it is not a number. Every
+    // value a host sets, normalised or plain, goes through the parameter's range, so the range
+    // turns such a value into the parameter's present one: the setting stays as it was.
     template <typename Parameter>
     class KeepsValueOnNaN final : public Parameter
     {
@@ -32,7 +32,7 @@ namespace
                 plain.start, plain.end,
                 [this, plain] (float, float, float normalised) { return std::isnan (normalised) ? presentValueOf (*this) : plain.convertFrom0to1 (normalised); },
                 [plain] (float, float, float plainValue) { return plain.convertTo0to1 (plainValue); },
-                [plain] (float, float, float plainValue) { return plain.snapToLegalValue (plainValue); }
+                [this, plain] (float, float, float plainValue) { return std::isnan (plainValue) ? presentValueOf (*this) : plain.snapToLegalValue (plainValue); }
             };
             guarded.interval = plain.interval;
             guarded.skew = plain.skew;
