@@ -1,11 +1,11 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 #include "ParameterLayout.h"
-#include "engine/DelayRing.h"
+#include "ProcessorState.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace
@@ -15,13 +15,6 @@ namespace
         auto* value = state.getRawParameterValue (id);
         jassert (value != nullptr);
         return value;
-    }
-
-    void resetSmoother (OnePoleSmoother& smoother, float coeff, float value)
-    {
-        smoother.coeff = coeff;
-        smoother.current = value;
-        smoother.target = value;
     }
 
     int oversamplingFactor (int mode)
@@ -34,10 +27,17 @@ namespace
     constexpr double fallbackSampleRate = 44100.0;
     constexpr int fallbackBlockSize = 512;
 
-    // -100 dB and below is silence rather than a tiny gain.
-    float gainAboveFloor (float decibels)
+    std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels, size_t stages, int blockSize)
     {
-        return decibels > -100.0f ? decibelsToGain (decibels) : 0.0f;
+        auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+            (size_t) numChannels, stages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+        oversampler->initProcessing ((size_t) blockSize);
+        return oversampler;
+    }
+
+    double usableRate (double sampleRate)
+    {
+        return sampleRate > 0.0 ? sampleRate : fallbackSampleRate;
     }
 
     // Clears a stage's running state if it no longer holds numbers; says whether it did.
@@ -62,34 +62,6 @@ namespace
                     return i - start + 1;
 
         return length;
-    }
-
-    bool isSettled (const OnePoleSmoother& smoother)
-    {
-        return OnePole::isSettled (smoother.current, smoother.target, smoother.coeff);
-    }
-
-    // A settled smoother gives every sample the same gain: one power for the block.
-    void applySmoothedGain (OnePoleSmoother& smoother, float* const* channels, int numChannels, int numSamples)
-    {
-        if (isSettled (smoother))
-        {
-            const auto gain = gainAboveFloor (smoother.current);
-
-            for (int c = 0; c < numChannels; ++c)
-                juce::FloatVectorOperations::multiply (channels[c], gain, numSamples);
-
-            return;
-        }
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            OnePole::step (smoother.current, smoother.target, smoother.coeff);
-            const auto gain = gainAboveFloor (smoother.current);
-
-            for (int c = 0; c < numChannels; ++c)
-                channels[c][i] *= gain;
-        }
     }
 }
 
@@ -163,13 +135,6 @@ int NorvaneProcessor::wetPathLatency (int mode, double sampleRate) const
     return juce::roundToInt (resampling + lookahead);
 }
 
-// The dry delay ring's own delay: the whole latency at the host rate with oversampling off;
-// under oversampling only the lookahead, at the oversampled rate inside the round trip.
-int NorvaneProcessor::dryDelayFor (int mode) const
-{
-    return mode == 0 ? modeLatency[0] : transientSoftener.delayLength;
-}
-
 void NorvaneProcessor::prepareStages (double moduleRate)
 {
     prepare (warmthCompressor, moduleRate);
@@ -177,25 +142,6 @@ void NorvaneProcessor::prepareStages (double moduleRate)
     prepare (spectralTiltStage, moduleRate);
     prepare (cohesionEngine, moduleRate);
     prepare (stereoFocusStage, moduleRate);
-}
-
-void NorvaneProcessor::prepareAutoGain (double sampleRate)
-{
-    autoGainWindowLength = juce::jmax ((size_t) 1, (size_t) (sampleRate * 4000.0 * 0.001));
-    autoGainInputPowers.resize (autoGainWindowLength);
-    autoGainOutputPowers.resize (autoGainWindowLength);
-    autoGainCoeff = std::exp (-1.0 / (2.0 * sampleRate));
-    restartAutoGain();
-}
-
-void NorvaneProcessor::restartAutoGain() noexcept
-{
-    std::fill (autoGainInputPowers.begin(), autoGainInputPowers.end(), 0.0f);
-    std::fill (autoGainOutputPowers.begin(), autoGainOutputPowers.end(), 0.0f);
-    autoGainIndex = 0;
-    autoGainInputSum = 0.0;
-    autoGainOutputSum = 0.0;
-    autoGainValue = 1.0;
 }
 
 // Everything any mode needs is made here, so that a change of mode on the audio thread
@@ -208,35 +154,28 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
 
     // With no usable rate the smoothers jump (startMode); the filters, envelopes and the
     // delays are prepared for the default rate so that the audio stays defined.
-    const auto hostRate = sampleRate > 0.0 ? sampleRate : fallbackSampleRate;
+    const auto hostRate = usableRate (sampleRate);
     const auto numChannels = getTotalNumInputChannels();
 
-    oversampler2x = makeResampler (numChannels, 1, preparedBlockSize);
-    oversampler4x = makeResampler (numChannels, 2, preparedBlockSize);
-    prepare (dryRoundTrip, numChannels, preparedBlockSize);
+    oversampler2x = makeOversampler (numChannels, 1, preparedBlockSize);
+    oversampler4x = makeOversampler (numChannels, 2, preparedBlockSize);
     reserveLookahead (transientSoftener, hostRate * oversamplingFactor (2));
-    prepareAutoGain (hostRate);
-
-    if (dryBuffer.getNumChannels() != numChannels || dryBuffer.getNumSamples() != preparedBlockSize)
-        dryBuffer.setSize (numChannels, preparedBlockSize);
+    prepare (gainMatching, hostRate);
 
     for (int mode = 0; mode < (int) modeLatency.size(); ++mode)
         modeLatency[(size_t) mode] = wetPathLatency (mode, hostRate);
 
-    // Sized for the longest need of any mode: the whole latency at the host rate, or an
-    // oversampled block and its lookahead.
+    // The dry ring serves the longest need of any mode: the whole latency at the host rate, or
+    // an oversampled block and its lookahead.
     const auto longestLatency = *std::max_element (modeLatency.begin(), modeLatency.end());
-    const auto oversampledBlock = preparedBlockSize * oversamplingFactor (2) + lookaheadLength (hostRate * oversamplingFactor (2));
-    const auto delayLength = juce::jmax (preparedBlockSize + longestLatency, oversampledBlock) + 1;
-
-    if (dryDelayBuffer.getNumChannels() != numChannels || dryDelayBuffer.getNumSamples() != delayLength)
-        dryDelayBuffer.setSize (numChannels, delayLength);
-
+    const auto oversampledBlockSize = preparedBlockSize * oversamplingFactor (2);
+    const auto oversampledNeed = oversampledBlockSize + lookaheadLength (hostRate * oversamplingFactor (2));
+    prepare (dryPath, numChannels, preparedBlockSize, oversampledBlockSize, juce::jmax (preparedBlockSize + longestLatency, oversampledNeed) + 1);
     prepare (bypassFade, numChannels, preparedBlockSize, longestLatency, hostRate);
-    dcBlockerPole = (float) std::pow (0.995, 44100.0 / hostRate);
+    dcBlocker.pole = poleKeepingTheCornerOf44k1 (hostRate);
 
     startMode (oversamplingMode.load (std::memory_order_relaxed));
-    setLatencySamples (dryDelaySamples);
+    setLatencySamples (dryPath.dryDelaySamples);
 }
 
 // Starts processing in a mode from rest: smoothers at the present values, stages prepared
@@ -255,18 +194,14 @@ void NorvaneProcessor::startMode (int mode) noexcept
     resetSmoother (mixSmoother, c50, mixParam->load (std::memory_order_relaxed));
     resetSmoother (warmthSmoother, c100, warmthParam->load (std::memory_order_relaxed));
 
-    const auto hostRate = preparedSampleRate > 0.0 ? preparedSampleRate : fallbackSampleRate;
-    prepareStages (hostRate * oversamplingFactor (preparedMode));
-    restartAutoGain();
+    prepareStages (usableRate (preparedSampleRate) * oversamplingFactor (preparedMode));
+    clearState (gainMatching);
 
     for (auto* oversampler : { oversampler2x.get(), oversampler4x.get() })
         oversampler->reset();
 
-    clearState (dryRoundTrip);
-    dryDelaySamples = modeLatency[(size_t) preparedMode];
-    dryDelayBuffer.clear();
-    dryDelayWritePos = 0;
-    bypassFade.delaySamples = dryDelaySamples;
+    start (dryPath, modeLatency[(size_t) preparedMode]);
+    bypassFade.delaySamples = dryPath.dryDelaySamples;
 }
 
 // A change of the oversampling choice, or a restored state whose mode differs from the
@@ -283,7 +218,7 @@ void NorvaneProcessor::followOversamplingChoice() noexcept
     if (oversamplingMode.load (std::memory_order_relaxed) != preparedMode)
     {
         startMode (oversamplingMode.load (std::memory_order_relaxed));
-        latencyReport.post (dryDelaySamples);
+        latencyReport.post (dryPath.dryDelaySamples);
     }
 }
 
@@ -317,7 +252,7 @@ void NorvaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels(), 2);
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), dryPath.dryBuffer.getNumChannels(), 2);
     const auto numSamples = buffer.getNumSamples();
 
     if (buffer.getNumChannels() < 1 || numSamples == 0)
@@ -346,6 +281,7 @@ void NorvaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
     }
 }
 
+// The signal flow of one piece of a block.
 void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannels, int startSample, int numSamples,
                                       bool firstOfPreparation, bool bypassed)
 {
@@ -355,9 +291,7 @@ void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannel
 
     storeInput (bypassFade, channels.data(), numChannels, numSamples);
     applySmoothedGain (inputGainSmoother, channels.data(), numChannels, numSamples);
-
-    for (int c = 0; c < numChannels; ++c)
-        dryBuffer.copyFrom (c, 0, channels[(size_t) c], numSamples);
+    keepDry (dryPath, channels.data(), numChannels, numSamples);
 
     const auto blockPole = std::pow (warmthSmoother.coeff, (float) numSamples);
     warmthSmoother.current = blockPole * warmthSmoother.current + (1.0f - blockPole) * warmthSmoother.target;
@@ -367,18 +301,21 @@ void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannel
     if (firstOfPreparation)
         startStageControlsAtTargets();
 
-    if (auto* oversampler = oversamplerFor (oversamplingMode.load (std::memory_order_relaxed)))
+    if (auto* oversampler = oversamplerFor (preparedMode))
+    {
         runStagesOversampled (*oversampler, blockChannels, numChannels, startSample, numSamples);
+    }
     else
+    {
         runStages (channels[0], channels[(size_t) (numChannels - 1)], numChannels, numSamples);
-
-    alignDry (numChannels, numSamples);
-    mixWithAlignedDry (channels.data(), numChannels, numSamples);
+        alignKeptDry (dryPath, dryPath.dryDelaySamples, numChannels, numSamples);
+        mixInto (dryPath, mixSmoother, channels.data(), numChannels, numSamples, 1);
+    }
 
     if (autoGainEnabled.load (std::memory_order_relaxed))
-        applyAutoGain (channels.data(), numChannels, numSamples);
+        applyGainMatching (gainMatching, dryPath.dryBuffer.getArrayOfReadPointers(), channels.data(), numChannels, numSamples);
 
-    applyDcBlocker (channels.data(), numChannels, numSamples);
+    applyDcBlocker (dcBlocker, channels.data(), numChannels, numSamples);
     applySmoothedGain (outputGainSmoother, channels.data(), numChannels, numSamples);
     applyBypass (bypassFade, bypassed, channels.data(), numChannels, numSamples);
     clearNonFiniteState();
@@ -418,8 +355,7 @@ void NorvaneProcessor::runStages (float* left, float* right, int numChannels, in
     if (right != left)
         spectralTiltStage.processStereo (left, right, numSamples);
     else
-        for (int i = 0; i < numSamples; ++i)
-            left[i] = spectralTiltStage.processOneSample (left[i], true);
+        spectralTiltStage.processMono (left, numSamples);
 
     cohesionEngine.process (left, right, numSamples);
 
@@ -427,135 +363,24 @@ void NorvaneProcessor::runStages (float* left, float* right, int numChannels, in
         applyStereoFocus (stereoFocusStage, left, right, numSamples);
 }
 
+// The dry signal takes the processed path's own resampling: the up-sampled input, before the
+// stages, waits out the lookahead and is mixed in ahead of the down-sampling filter.
 void NorvaneProcessor::runStagesOversampled (juce::dsp::Oversampling<float>& oversampler, float* const* blockChannels,
                                              int numChannels, int startSample, int numSamples)
 {
     juce::dsp::AudioBlock<float> block (blockChannels, (size_t) numChannels, (size_t) startSample, (size_t) numSamples);
     auto upsampled = oversampler.processSamplesUp (block);
 
-    auto* left = upsampled.getChannelPointer (0);
-    auto* right = upsampled.getChannelPointer ((size_t) (numChannels - 1));
-    runStages (left, right, numChannels, (int) upsampled.getNumSamples());
-
-    oversampler.processSamplesDown (block);
-}
-
-// The dry signal as it meets the processed one: delayed by the whole latency with
-// oversampling off, or through the round trip of the processed path's resampling.
-void NorvaneProcessor::alignDry (int numChannels, int numSamples)
-{
-    auto* const* aligned = dryRoundTrip.aligned.getArrayOfWritePointers();
-    const auto delay = dryDelayFor (preparedMode);
-    auto* resampler = resamplerFor (dryRoundTrip, preparedMode);
-
-    if (resampler == nullptr)
-    {
-        pushToRing (dryDelayBuffer, dryDelayWritePos, dryBuffer.getArrayOfReadPointers(), numChannels, numSamples);
-        readDelayedFromRing (dryDelayBuffer, dryDelayWritePos, delay, aligned, numChannels, numSamples);
-        return;
-    }
-
-    juce::dsp::AudioBlock<float> dry (dryBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
-    auto upsampled = resampler->processSamplesUp (dry);
     std::array<float*, 2> up {};
     for (int c = 0; c < numChannels; ++c)
         up[(size_t) c] = upsampled.getChannelPointer ((size_t) c);
 
     const auto upsampledLength = (int) upsampled.getNumSamples();
-    pushToRing (dryDelayBuffer, dryDelayWritePos, up.data(), numChannels, upsampledLength);
-    readDelayedFromRing (dryDelayBuffer, dryDelayWritePos, delay, up.data(), numChannels, upsampledLength);
+    alignUpsampledDry (dryPath, up.data(), transientSoftener.delayLength, numChannels, upsampledLength);
+    runStages (up[0], up[(size_t) (numChannels - 1)], numChannels, upsampledLength);
+    mixInto (dryPath, mixSmoother, up.data(), numChannels, upsampledLength, oversamplingFactor (preparedMode));
 
-    juce::dsp::AudioBlock<float> alignedBlock (aligned, (size_t) numChannels, (size_t) numSamples);
-    resampler->processSamplesDown (alignedBlock);
-}
-
-void NorvaneProcessor::mixWithAlignedDry (float* const* channels, int numChannels, int numSamples)
-{
-    const auto* const* aligned = dryRoundTrip.aligned.getArrayOfReadPointers();
-
-    if (isSettled (mixSmoother))
-    {
-        const auto wet = mixSmoother.current / 100.0f;
-
-        for (int c = 0; c < numChannels; ++c)
-            for (int i = 0; i < numSamples; ++i)
-                channels[c][i] = aligned[c][i] * (1.0f - wet) + wet * channels[c][i];
-
-        return;
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        OnePole::step (mixSmoother.current, mixSmoother.target, mixSmoother.coeff);
-        const auto wet = mixSmoother.current / 100.0f;
-
-        for (int c = 0; c < numChannels; ++c)
-            channels[c][i] = aligned[c][i] * (1.0f - wet) + wet * channels[c][i];
-    }
-}
-
-void NorvaneProcessor::applyAutoGain (float* const* channels, int numChannels, int numSamples)
-{
-    if (autoGainWindowLength == 0)
-        return;
-
-    constexpr double floor = 0.0001;
-    const auto maxGain = std::pow (10.0, 0.6);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float outSum = 0.0f, inSum = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
-        {
-            outSum += channels[c][i];
-            inSum += dryBuffer.getSample (c, i);
-        }
-
-        const auto outMean = outSum / (float) numChannels;
-        const auto inMean = inSum / (float) numChannels;
-
-        autoGainInputSum -= autoGainInputPowers[autoGainIndex];
-        autoGainOutputSum -= autoGainOutputPowers[autoGainIndex];
-        autoGainInputPowers[autoGainIndex] = inMean * inMean;
-        autoGainOutputPowers[autoGainIndex] = outMean * outMean;
-        autoGainInputSum += autoGainInputPowers[autoGainIndex];
-        autoGainOutputSum += autoGainOutputPowers[autoGainIndex];
-        if (++autoGainIndex == autoGainWindowLength)
-            autoGainIndex = 0;
-
-        const auto window = (double) autoGainWindowLength;
-        const auto rmsIn = std::sqrt (juce::jmax (autoGainInputSum, 0.0) / window);
-        const auto rmsOut = std::sqrt (juce::jmax (autoGainOutputSum, 0.0) / window);
-        const auto target = rmsIn > floor && rmsOut > floor ? juce::jlimit (1.0 / maxGain, maxGain, rmsIn / rmsOut) : 1.0;
-
-        autoGainValue = autoGainCoeff * autoGainValue + (1.0 - autoGainCoeff) * target;
-
-        for (int c = 0; c < numChannels; ++c)
-            channels[c][i] *= (float) autoGainValue;
-    }
-}
-
-// DC blocker on the output, with a corner that stays where it is at 44.1 kHz.
-void NorvaneProcessor::applyDcBlocker (float* const* channels, int numChannels, int numSamples)
-{
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto* samples = channels[c];
-        auto lastIn = dcBlockerLastIn[(size_t) c];
-        auto lastOut = dcBlockerLastOut[(size_t) c];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = samples[i];
-            const auto y = x - lastIn + dcBlockerPole * lastOut;
-            lastIn = x;
-            lastOut = y;
-            samples[i] = y;
-        }
-
-        dcBlockerLastIn[(size_t) c] = lastIn;
-        dcBlockerLastOut[(size_t) c] = lastOut;
-    }
+    oversampler.processSamplesDown (block);
 }
 
 // A NaN or infinity in the input would stay in every recursion it reaches and the output would
@@ -570,114 +395,39 @@ void NorvaneProcessor::clearNonFiniteState() noexcept
     // The resampling filters cannot be inspected, but they filter exactly what enters and
     // leaves the stages, so they went non-finite together with them.
     if (std::find (std::begin (cleared), std::end (cleared), true) != std::end (cleared))
-    {
         for (auto* oversampler : { oversampler2x.get(), oversampler4x.get() })
             if (oversampler != nullptr)
                 oversampler->reset();
 
-        clearState (dryRoundTrip);
-    }
-
-    if (! allFinite (autoGainInputSum, autoGainOutputSum, autoGainValue))
-        restartAutoGain();
-
-    if (! allFinite (dcBlockerLastIn, dcBlockerLastOut))
-    {
-        dcBlockerLastIn = {};
-        dcBlockerLastOut = {};
-    }
-}
-
-namespace
-{
-    namespace Tree = ParameterLayout::Tree;
-
-    const juce::Identifier autoGainEnabledProperty { "autoGainEnabled" };
-    const juce::Identifier oversamplingModeProperty { "oversamplingMode" };
-
-    // The framework's XML reader runs past the end of a text that ends inside a character, or
-    // holds bytes that are not UTF-8. The text of a block written by getStateInformation is
-    // always whole UTF-8, so a block that is not cannot be ours and is not read at all. The
-    // text is the part of the block that the framework's reader takes: after its 8-byte header
-    // (a tag and the text length), at most as long as the header says.
-    bool holdsWholeCharacters (const void* data, int sizeInBytes)
-    {
-        constexpr int headerSize = 8;
-
-        if (data == nullptr || sizeInBytes <= headerSize)
-            return true;
-
-        const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-        const auto* text = static_cast<const char*> (data) + headerSize;
-        return juce::CharPointer_UTF8::isValidString (text, juce::jmin (sizeInBytes - headerSize, textLength));
-    }
-
-    // Replacing the tree resets every parameter without a child to its default, and hands a
-    // value that is not a number on as it is (the framework only brings numbers into range),
-    // which would leave the audio path computing with it. A state that does not mention a
-    // parameter, or gives it no number, leaves that parameter at its present value.
-    void keepParametersTheStateLeavesOut (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
-    {
-        for (auto* parameter : parameters.processor.getParameters())
-        {
-            const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
-            const auto present = parameters.getRawParameterValue (id)->load();
-            auto child = state.getChildWithProperty (Tree::idProperty, id);
-            const auto leftOut = ! child.isValid();
-            const auto notANumber = child.hasProperty (Tree::valueProperty) && std::isnan ((double) child[Tree::valueProperty]);
-
-            if (leftOut)
-            {
-                child = juce::ValueTree (Tree::parameterType);
-                child.setProperty (Tree::idProperty, id, nullptr);
-                state.appendChild (child, nullptr);
-            }
-
-            if (leftOut || notANumber)
-                child.setProperty (Tree::valueProperty, present, nullptr);
-        }
-    }
+    clearIfNotFinite (gainMatching);
+    clearIfNotFinite (dcBlocker);
 }
 
 void NorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // A copy, so the two settings never reach the live tree through saving.
-    auto state = apvts.copyState();
-    state.setProperty (autoGainEnabledProperty, autoGainEnabled.load (std::memory_order_relaxed), nullptr);
-    state.setProperty (oversamplingModeProperty, oversamplingMode.load (std::memory_order_relaxed), nullptr);
-
-    if (const auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    writeState (apvts, { autoGainEnabled.load (std::memory_order_relaxed), oversamplingMode.load (std::memory_order_relaxed) }, destData);
 }
 
 void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! holdsWholeCharacters (data, sizeInBytes))
+    const auto restored = readState (data, sizeInBytes, apvts);
+
+    if (! restored.has_value())
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        return;
-
-    auto state = juce::ValueTree::fromXml (*xml);
-
-    if (state.hasProperty (oversamplingModeProperty))
+    if (const auto mode = restored->oversamplingMode)
     {
-        const auto mode = juce::jlimit (0, 2, (int) state[oversamplingModeProperty]);
-        oversamplingMode.store (mode, std::memory_order_relaxed);
+        oversamplingMode.store (*mode, std::memory_order_relaxed);
 
         // The host learns the restored mode's latency now, before the block that switches to
         // it: hosts that read the latency after each block would otherwise see the old one first.
-        if (modeLatency[(size_t) mode] > 0)
-            setLatencySamples (modeLatency[(size_t) mode]);
+        if (modeLatency[(size_t) *mode] > 0)
+            setLatencySamples (modeLatency[(size_t) *mode]);
     }
 
-    if (state.hasProperty (autoGainEnabledProperty))
-        autoGainEnabled.store ((bool) state[autoGainEnabledProperty], std::memory_order_relaxed);
+    if (const auto enabled = restored->autoGainEnabled)
+        autoGainEnabled.store (*enabled, std::memory_order_relaxed);
 
-    keepParametersTheStateLeavesOut (state, apvts);
-    apvts.replaceState (state);
     stateRestored.store (true, std::memory_order_relaxed);
 }
 

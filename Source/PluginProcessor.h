@@ -5,25 +5,20 @@
 
 #include "PresetManager.h"
 #include "dsp/CohesionEngine.h"
+#include "dsp/DcBlocker.h"
 #include "dsp/SpectralTilt.h"
 #include "dsp/StereoFocus.h"
 #include "dsp/TransientSoftener.h"
 #include "dsp/WarmthCompressor.h"
 #include "engine/BypassFade.h"
-#include "engine/DryRoundTrip.h"
+#include "engine/DryPath.h"
+#include "engine/GainMatching.h"
 #include "engine/LatencyReport.h"
+#include "engine/OnePoleSmoother.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
-
-// One-pole parameter smoother; one step moves current toward target by (1 - coeff).
-struct OnePoleSmoother
-{
-    float current = 0.0f;
-    float target = 0.0f;
-    float coeff = 0.0f;
-};
 
 class NorvaneProcessor : public juce::AudioProcessor
 {
@@ -56,6 +51,28 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     PresetManager presetManager;
 
+    // The oversampling choice (0 Off, 1 2x, 2 4x) the engine is prepared for and processes with.
+    std::atomic<int> oversamplingMode { 0 };
+    std::atomic<bool> autoGainEnabled { false };
+
+private:
+    friend struct ProcessorProbe; // the tests' view of the engine's inside
+
+    juce::dsp::Oversampling<float>* oversamplerFor (int mode) const;
+    int wetPathLatency (int mode, double sampleRate) const;
+    void prepareStages (double moduleRate);
+    void startMode (int mode) noexcept;
+    void followOversamplingChoice() noexcept;
+    void takeRestoredSettingsAtOnce (bool firstBlock) noexcept;
+
+    void process (juce::AudioBuffer<float>& buffer, bool bypassed);
+    void processChunk (float* const* channels, int numChannels, int startSample, int numSamples, bool firstOfPreparation, bool bypassed);
+    void updateStageControls();
+    void startStageControlsAtTargets() noexcept;
+    void runStages (float* left, float* right, int numChannels, int numSamples);
+    void runStagesOversampled (juce::dsp::Oversampling<float>& oversampler, float* const* channels, int numChannels, int startSample, int numSamples);
+    void clearNonFiniteState() noexcept;
+
     OnePoleSmoother inputGainSmoother;
     OnePoleSmoother outputGainSmoother;
     OnePoleSmoother mixSmoother;
@@ -83,63 +100,13 @@ public:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler2x;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler4x;
 
-    std::atomic<int> oversamplingMode { 0 };
     double preparedSampleRate = 44100.0;
     int preparedBlockSize = 512;
 
-    std::atomic<bool> autoGainEnabled { false };
-
-    // Gain matching: 4-second rings of squared channel-mean samples with running sums.
-    // The sums and the gain are kept in double precision: float sums keep the rounding
-    // residue of a loud passage for good, and a float one-pole this slow stalls short of
-    // its target.
-    std::vector<float> autoGainInputPowers;
-    std::vector<float> autoGainOutputPowers;
-    size_t autoGainWindowLength = 0;
-    size_t autoGainIndex = 0;
-    double autoGainInputSum = 0.0;
-    double autoGainOutputSum = 0.0;
-    double autoGainValue = 1.0;
-    double autoGainCoeff = 0.0;
-
-    // The pole keeps the corner it has at 44.1 kHz at every rate.
-    float dcBlockerPole = 0.995f;
-    std::array<float, 2> dcBlockerLastOut {};
-    std::array<float, 2> dcBlockerLastIn {};
-
-    juce::AudioBuffer<float> dryBuffer;
-    juce::AudioBuffer<float> dryDelayBuffer;
-    int dryDelayWritePos = 0;
-    int dryDelaySamples = 0;
-    DryRoundTrip dryRoundTrip;
-
+    GainMatching gainMatching;
+    DcBlocker dcBlocker;
+    DryPath dryPath;
     BypassFade bypassFade;
-
-    // Gain matching on one block: scales the mixed block so its level follows that of the
-    // undelayed dry signal in dryBuffer.
-    void applyAutoGain (float* const* channels, int numChannels, int numSamples);
-
-private:
-    juce::dsp::Oversampling<float>* oversamplerFor (int mode) const;
-    int wetPathLatency (int mode, double sampleRate) const;
-    int dryDelayFor (int mode) const;
-    void prepareStages (double moduleRate);
-    void prepareAutoGain (double sampleRate);
-    void restartAutoGain() noexcept;
-    void startMode (int mode) noexcept;
-    void followOversamplingChoice() noexcept;
-    void takeRestoredSettingsAtOnce (bool firstBlock) noexcept;
-
-    void process (juce::AudioBuffer<float>& buffer, bool bypassed);
-    void processChunk (float* const* channels, int numChannels, int startSample, int numSamples, bool firstOfPreparation, bool bypassed);
-    void updateStageControls();
-    void startStageControlsAtTargets() noexcept;
-    void runStages (float* left, float* right, int numChannels, int numSamples);
-    void runStagesOversampled (juce::dsp::Oversampling<float>& oversampler, float* const* channels, int numChannels, int startSample, int numSamples);
-    void alignDry (int numChannels, int numSamples);
-    void mixWithAlignedDry (float* const* channels, int numChannels, int numSamples);
-    void applyDcBlocker (float* const* channels, int numChannels, int numSamples);
-    void clearNonFiniteState() noexcept;
 
     // The mode the stages, latency and dry delay are prepared for, and each mode's latency.
     int preparedMode = 0;

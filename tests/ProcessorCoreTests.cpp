@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
+#include "support/ProcessorProbe.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ void setParameter (NorvaneProcessor& processor, const juce::String& id, float pl
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-int truncatedLatency (const std::unique_ptr<juce::dsp::Oversampling<float>>& oversampler)
+int truncatedLatency (const juce::dsp::Oversampling<float>* oversampler)
 {
     return (int) oversampler->getLatencyInSamples();
 }
@@ -80,15 +81,15 @@ TEST (ProcessorConstruction, StartsUnpreparedWithDefaults)
     NorvaneProcessor processor;
 
     EXPECT_EQ (processor.oversamplingMode.load(), 0);
-    EXPECT_EQ (processor.preparedSampleRate, 44100.0);
-    EXPECT_EQ (processor.preparedBlockSize, 512);
+    EXPECT_EQ (ProcessorProbe (processor).preparedSampleRate(), 44100.0);
+    EXPECT_EQ (ProcessorProbe (processor).preparedBlockSize(), 512);
     EXPECT_FALSE (processor.autoGainEnabled.load());
-    EXPECT_EQ (processor.oversampler2x, nullptr);
-    EXPECT_EQ (processor.oversampler4x, nullptr);
-    EXPECT_EQ (processor.dryBuffer.getNumChannels(), 0);
-    EXPECT_EQ (processor.dryDelayBuffer.getNumSamples(), 0);
-    EXPECT_EQ (processor.inputGainParam->load(), 0.0f);
-    EXPECT_EQ (processor.mixParam->load(), 100.0f);
+    EXPECT_EQ (ProcessorProbe (processor).oversampler2x(), nullptr);
+    EXPECT_EQ (ProcessorProbe (processor).oversampler4x(), nullptr);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryBuffer.getNumChannels(), 0);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayBuffer.getNumSamples(), 0);
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("inputGain")->load(), 0.0f);
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("mix")->load(), 100.0f);
 }
 
 class ProcessorPreparation : public ::testing::TestWithParam<int>
@@ -102,21 +103,21 @@ TEST_P (ProcessorPreparation, BuildsBothOversamplersAndSizesTheDryPath)
     processor.oversamplingMode = mode;
     processor.prepareToPlay (48000.0, 256);
 
-    ASSERT_NE (processor.oversampler2x, nullptr);
-    ASSERT_NE (processor.oversampler4x, nullptr);
-    EXPECT_EQ (processor.oversampler2x->getOversamplingFactor(), 2u);
-    EXPECT_EQ (processor.oversampler4x->getOversamplingFactor(), 4u);
+    ASSERT_NE (ProcessorProbe (processor).oversampler2x(), nullptr);
+    ASSERT_NE (ProcessorProbe (processor).oversampler4x(), nullptr);
+    EXPECT_EQ (ProcessorProbe (processor).oversampler2x()->getOversamplingFactor(), 2u);
+    EXPECT_EQ (ProcessorProbe (processor).oversampler4x()->getOversamplingFactor(), 4u);
 
     // 3 ms of lookahead (144 samples at 48 kHz) plus the resampler's latency.
-    const int resampling = mode == 0 ? 0 : truncatedLatency (mode == 1 ? processor.oversampler2x : processor.oversampler4x);
+    const int resampling = mode == 0 ? 0 : truncatedLatency (mode == 1 ? ProcessorProbe (processor).oversampler2x() : ProcessorProbe (processor).oversampler4x());
     EXPECT_NEAR (processor.getLatencySamples(), 144 + resampling, 1);
-    EXPECT_EQ (processor.dryDelaySamples, processor.getLatencySamples());
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelaySamples, processor.getLatencySamples());
 
-    EXPECT_EQ (processor.dryBuffer.getNumChannels(), 2);
-    EXPECT_EQ (processor.dryBuffer.getNumSamples(), 256);
-    EXPECT_EQ (processor.dryDelayBuffer.getNumChannels(), 2);
-    EXPECT_GE (processor.dryDelayBuffer.getNumSamples(), 256 + 144 + truncatedLatency (processor.oversampler4x) + 1);
-    EXPECT_EQ (processor.dryDelayWritePos, 0);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryBuffer.getNumChannels(), 2);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryBuffer.getNumSamples(), 256);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayBuffer.getNumChannels(), 2);
+    EXPECT_GE (ProcessorProbe (processor).dryPath().dryDelayBuffer.getNumSamples(), 256 + 144 + truncatedLatency (ProcessorProbe (processor).oversampler4x()) + 1);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayWritePos, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, ProcessorPreparation, ::testing::Values (0, 1, 2));
@@ -126,17 +127,17 @@ TEST (ProcessorPreparationMemory, SameSizeKeepsBuffersButRebuildsOversamplers)
     NorvaneProcessor processor;
     processor.prepareToPlay (44100.0, 512);
 
-    const auto* dryData = processor.dryBuffer.getReadPointer (0);
-    const auto* delayData = processor.dryDelayBuffer.getReadPointer (0);
-    processor.dryDelayBuffer.setSample (0, 3, 1.0f);
-    processor.dryDelayWritePos = 17;
+    const auto* dryData = ProcessorProbe (processor).dryPath().dryBuffer.getReadPointer (0);
+    const auto* delayData = ProcessorProbe (processor).dryPath().dryDelayBuffer.getReadPointer (0);
+    ProcessorProbe (processor).dryPath().dryDelayBuffer.setSample (0, 3, 1.0f);
+    ProcessorProbe (processor).dryPath().dryDelayWritePos = 17;
 
     processor.prepareToPlay (44100.0, 512);
 
-    EXPECT_EQ (processor.dryBuffer.getReadPointer (0), dryData);
-    EXPECT_EQ (processor.dryDelayBuffer.getReadPointer (0), delayData);
-    EXPECT_EQ (processor.dryDelayBuffer.getSample (0, 3), 0.0f);
-    EXPECT_EQ (processor.dryDelayWritePos, 0);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryBuffer.getReadPointer (0), dryData);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayBuffer.getReadPointer (0), delayData);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayBuffer.getSample (0, 3), 0.0f);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayWritePos, 0);
 }
 
 TEST (ProcessorPreparationSmoothers, StartAtThePresentValuesWithTheirTimeConstants)
@@ -153,10 +154,10 @@ TEST (ProcessorPreparationSmoothers, StartAtThePresentValuesWithTheirTimeConstan
     const auto c100 = std::exp (-1.0f / (48000.0f * 0.1f));
 
     struct Case { const OnePoleSmoother& smoother; float value; float coeff; };
-    for (const auto& c : { Case { processor.inputGainSmoother, -6.0f, c50 },
-                           Case { processor.outputGainSmoother, 3.5f, c50 },
-                           Case { processor.mixSmoother, 40.0f, c50 },
-                           Case { processor.warmthSmoother, 70.0f, c100 } })
+    for (const auto& c : { Case { ProcessorProbe (processor).inputGainSmoother(), -6.0f, c50 },
+                           Case { ProcessorProbe (processor).outputGainSmoother(), 3.5f, c50 },
+                           Case { ProcessorProbe (processor).mixSmoother(), 40.0f, c50 },
+                           Case { ProcessorProbe (processor).warmthSmoother(), 70.0f, c100 } })
     {
         EXPECT_FLOAT_EQ (c.smoother.current, c.value);
         EXPECT_FLOAT_EQ (c.smoother.target, c.value);
@@ -169,8 +170,8 @@ TEST (ProcessorPreparationSmoothers, NonPositiveRateMakesSmoothersJump)
     NorvaneProcessor processor;
     processor.prepareToPlay (0.0, 64);
 
-    EXPECT_EQ (processor.inputGainSmoother.coeff, 0.0f);
-    EXPECT_EQ (processor.warmthSmoother.coeff, 0.0f);
+    EXPECT_EQ (ProcessorProbe (processor).inputGainSmoother().coeff, 0.0f);
+    EXPECT_EQ (ProcessorProbe (processor).warmthSmoother().coeff, 0.0f);
 }
 
 TEST (ProcessorPreparationMono, SizesBuffersForOneChannel)
@@ -179,6 +180,6 @@ TEST (ProcessorPreparationMono, SizesBuffersForOneChannel)
     ASSERT_TRUE (processor.setBusesLayout (layoutOf (Set::mono(), Set::mono())));
     processor.prepareToPlay (44100.0, 100);
 
-    EXPECT_EQ (processor.dryBuffer.getNumChannels(), 1);
-    EXPECT_EQ (processor.dryDelayBuffer.getNumChannels(), 1);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryBuffer.getNumChannels(), 1);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayBuffer.getNumChannels(), 1);
 }

@@ -11,6 +11,7 @@
 // generation fuses none; Clang fuses by expression, alike).
 namespace FilterLanes
 {
+    using One = float __attribute__ ((vector_size (4)));
     using Four = float __attribute__ ((vector_size (16)));
     using Two = float __attribute__ ((vector_size (8)));
 

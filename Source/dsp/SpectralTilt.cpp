@@ -41,15 +41,6 @@ namespace
         OnePole::step (envelope, band, band > envelope ? attackCoeff : releaseCoeff);
     }
 
-    // Follows the 3 kHz band of the presence-shaped signal and returns the channel's gain.
-    float bandDrivenGain (SpectralTilt& stage, float signal, int channel) noexcept
-    {
-        const float band = std::abs (stage.bandDetector.process (signal, stage.bandDetectorState[(size_t) channel]));
-        auto& envelope = stage.bandEnvelope[(size_t) channel];
-        followBand (envelope, band, stage.bandAttackCoeff, stage.bandReleaseCoeff);
-        return gainForBandEnvelope (stage, envelope, 0.0f);
-    }
-
     using Four = FilterLanes::Four;
     using Two = FilterLanes::Two;
 }
@@ -100,96 +91,162 @@ void updateControls (SpectralTilt& stage, float spectralTiltPercent, float prese
     stage.presenceDb = std::clamp (presenceDb, -maxPresenceDb, maxPresenceDb);
 }
 
-float SpectralTilt::processOneSample (float x, bool isLeft) noexcept
+namespace
 {
-    const size_t ch = isLeft ? 0 : 1;
+    using FilterLanes::One;
 
-    const float bright = brightHighShelf.process (brightLowShelf.process (x, brightLowShelfState[ch]), brightHighShelfState[ch]);
-    const float dark = darkHighShelf.process (darkLowShelf.process (x, darkLowShelfState[ch]), darkHighShelfState[ch]);
-    const float t = tilt;
-    const float tilted = t >= 0.0f ? x * (1.0f - t) + t * bright
-                                   : x * (1.0f + t) - t * dark;
+    // The lanes of N channels side by side, and of two filters per channel side by side.
+    template <size_t N>
+    struct LanesOf;
 
-    const float boosted = presenceBoost.process (tilted, presenceBoostState[ch]);
-    const float cut = presenceCut.process (tilted, presenceCutState[ch]);
-    const float p = presenceDb;
-    const float presenceShare = std::abs (p) / maxPresenceDb;
-    float shaped = tilted * (1.0f - presenceShare) + (p < 0.0f ? cut : boosted) * presenceShare;
-
-    if (std::abs (p) > bandGainDeadZoneDb)
-        shaped *= bandDrivenGain (*this, shaped, (int) ch);
-
-    const float air = airShelf.process (shaped, airShelfState[ch]);
-    const float airShare = std::clamp (p / presenceFullScaleDb, 0.0f, 1.0f);
-    return shaped * (1.0f - airShare) + air * airShare;
-}
-
-// Lanes: the shelves run { bright left, bright right, dark left, dark right }, the presence peaks
-// { boost left, boost right, cut left, cut right }, band detector and air shelf { left, right }.
-// Every lane repeats processOneSample's arithmetic in its order.
-void SpectralTilt::processStereo (float* left, float* right, int numSamples) noexcept
-{
-    using namespace FilterLanes;
-
-    const std::array<BiquadState*, 4> lowShelfStates { &brightLowShelfState[0], &brightLowShelfState[1], &darkLowShelfState[0], &darkLowShelfState[1] };
-    const std::array<BiquadState*, 4> highShelfStates { &brightHighShelfState[0], &brightHighShelfState[1], &darkHighShelfState[0], &darkHighShelfState[1] };
-    const std::array<BiquadState*, 4> presenceStates { &presenceBoostState[0], &presenceBoostState[1], &presenceCutState[0], &presenceCutState[1] };
-    const std::array<BiquadState*, 2> bandStates { &bandDetectorState[0], &bandDetectorState[1] };
-    const std::array<BiquadState*, 2> airStates { &airShelfState[0], &airShelfState[1] };
-
-    const auto lowShelves = gather<Four> (std::array<const Biquad*, 4> { &brightLowShelf, &brightLowShelf, &darkLowShelf, &darkLowShelf });
-    const auto highShelves = gather<Four> (std::array<const Biquad*, 4> { &brightHighShelf, &brightHighShelf, &darkHighShelf, &darkHighShelf });
-    const auto peaks = gather<Four> (std::array<const Biquad*, 4> { &presenceBoost, &presenceBoost, &presenceCut, &presenceCut });
-    const auto detector = gather<Two> (std::array<const Biquad*, 2> { &bandDetector, &bandDetector });
-    const auto air = gather<Two> (std::array<const Biquad*, 2> { &airShelf, &airShelf });
-
-    auto lowShelfState = gather<Four> (lowShelfStates);
-    auto highShelfState = gather<Four> (highShelfStates);
-    auto peakState = gather<Four> (presenceStates);
-    auto detectorState = gather<Two> (bandStates);
-    auto airState = gather<Two> (airStates);
-    auto envelopes = bandEnvelope;
-
-    const float t = tilt;
-    const float p = presenceDb;
-    const float presenceShare = std::abs (p) / maxPresenceDb;
-    const bool cutting = p < 0.0f;
-    const bool bandGainActive = std::abs (p) > bandGainDeadZoneDb;
-    const float quietBelow = amplitudeSurelyBelow (bandThresholdDb);
-    const float airShare = std::clamp (p / presenceFullScaleDb, 0.0f, 1.0f);
-    const float attack = bandAttackCoeff, release = bandReleaseCoeff;
-
-    for (int i = 0; i < numSamples; ++i)
+    template <>
+    struct LanesOf<1>
     {
-        const Two x { left[i], right[i] };
-        const auto shelved = process (highShelves, process (lowShelves, Four { x[0], x[1], x[0], x[1] }, lowShelfState), highShelfState);
-        const Two bright { shelved[0], shelved[1] };
-        const Two dark { shelved[2], shelved[3] };
-        const Two tilted = t >= 0.0f ? x * (1.0f - t) + t * bright
-                                     : x * (1.0f + t) - t * dark;
+        using Channels = One;
+        using Pairs = Two;
+    };
 
-        const auto peaked = process (peaks, Four { tilted[0], tilted[1], tilted[0], tilted[1] }, peakState);
-        const Two chosen = cutting ? Two { peaked[2], peaked[3] } : Two { peaked[0], peaked[1] };
-        Two shaped = tilted * (1.0f - presenceShare) + chosen * presenceShare;
+    template <>
+    struct LanesOf<2>
+    {
+        using Channels = Two;
+        using Pairs = Four;
+    };
 
-        if (bandGainActive)
+    template <size_t N>
+    typename LanesOf<N>::Pairs side (typename LanesOf<N>::Channels first, typename LanesOf<N>::Channels second) noexcept
+    {
+        typename LanesOf<N>::Pairs pairs {};
+        for (size_t k = 0; k < N; ++k)
         {
-            const auto band = process (detector, shaped, detectorState);
-            followBand (envelopes[0], std::abs (band[0]), attack, release);
-            followBand (envelopes[1], std::abs (band[1]), attack, release);
-            shaped *= Two { gainForBandEnvelope (*this, envelopes[0], quietBelow), gainForBandEnvelope (*this, envelopes[1], quietBelow) };
+            pairs[k] = first[k];
+            pairs[N + k] = second[k];
         }
-
-        const auto aired = process (air, shaped, airState);
-        const Two out = shaped * (1.0f - airShare) + aired * airShare;
-        left[i] = out[0];
-        right[i] = out[1];
+        return pairs;
     }
 
-    scatter (lowShelfState, lowShelfStates);
-    scatter (highShelfState, highShelfStates);
-    scatter (peakState, presenceStates);
-    scatter (detectorState, bandStates);
-    scatter (airState, airStates);
-    bandEnvelope = envelopes;
+    template <size_t N>
+    typename LanesOf<N>::Channels half (typename LanesOf<N>::Pairs pairs, size_t which) noexcept
+    {
+        typename LanesOf<N>::Channels channels {};
+        for (size_t k = 0; k < N; ++k)
+            channels[k] = pairs[which * N + k];
+        return channels;
+    }
+
+    // The stage on N channels as lanes, samples[k] using the filter states and band envelope of
+    // channel channels[k]. The shelves run { bright..., dark... }, the presence peaks
+    // { boost..., cut... }, band detector and air shelf one lane per channel.
+    template <size_t N>
+    void processLanes (SpectralTilt& stage, const std::array<float*, N>& samples, const std::array<size_t, N>& channels, int numSamples) noexcept
+    {
+        using namespace FilterLanes;
+        using Channels = typename LanesOf<N>::Channels;
+        using Pairs = typename LanesOf<N>::Pairs;
+
+        std::array<BiquadState*, 2 * N> lowShelfStates {}, highShelfStates {}, presenceStates {};
+        std::array<const Biquad*, 2 * N> lowShelfSections {}, highShelfSections {}, peakSections {};
+        std::array<BiquadState*, N> bandStates {}, airStates {};
+        std::array<const Biquad*, N> detectorSections {}, airSections {};
+
+        for (size_t k = 0; k < N; ++k)
+        {
+            const auto ch = channels[k];
+            lowShelfStates[k] = &stage.brightLowShelfState[ch];
+            lowShelfStates[N + k] = &stage.darkLowShelfState[ch];
+            highShelfStates[k] = &stage.brightHighShelfState[ch];
+            highShelfStates[N + k] = &stage.darkHighShelfState[ch];
+            presenceStates[k] = &stage.presenceBoostState[ch];
+            presenceStates[N + k] = &stage.presenceCutState[ch];
+            bandStates[k] = &stage.bandDetectorState[ch];
+            airStates[k] = &stage.airShelfState[ch];
+
+            lowShelfSections[k] = &stage.brightLowShelf;
+            lowShelfSections[N + k] = &stage.darkLowShelf;
+            highShelfSections[k] = &stage.brightHighShelf;
+            highShelfSections[N + k] = &stage.darkHighShelf;
+            peakSections[k] = &stage.presenceBoost;
+            peakSections[N + k] = &stage.presenceCut;
+            detectorSections[k] = &stage.bandDetector;
+            airSections[k] = &stage.airShelf;
+        }
+
+        const auto lowShelves = gather<Pairs> (lowShelfSections);
+        const auto highShelves = gather<Pairs> (highShelfSections);
+        const auto peaks = gather<Pairs> (peakSections);
+        const auto detector = gather<Channels> (detectorSections);
+        const auto air = gather<Channels> (airSections);
+
+        auto lowShelfState = gather<Pairs> (lowShelfStates);
+        auto highShelfState = gather<Pairs> (highShelfStates);
+        auto peakState = gather<Pairs> (presenceStates);
+        auto detectorState = gather<Channels> (bandStates);
+        auto airState = gather<Channels> (airStates);
+
+        const float t = stage.tilt;
+        const float p = stage.presenceDb;
+        const float presenceShare = std::abs (p) / maxPresenceDb;
+        const bool cutting = p < 0.0f;
+        const bool bandGainActive = std::abs (p) > bandGainDeadZoneDb;
+        const float quietBelow = amplitudeSurelyBelow (stage.bandThresholdDb);
+        const float airShare = std::clamp (p / presenceFullScaleDb, 0.0f, 1.0f);
+        const float attack = stage.bandAttackCoeff, release = stage.bandReleaseCoeff;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            Channels x {};
+            for (size_t k = 0; k < N; ++k)
+                x[k] = samples[k][i];
+
+            const auto shelved = process (highShelves, process (lowShelves, side<N> (x, x), lowShelfState), highShelfState);
+            const Channels bright = half<N> (shelved, 0);
+            const Channels dark = half<N> (shelved, 1);
+            const Channels tilted = t >= 0.0f ? x * (1.0f - t) + t * bright
+                                              : x * (1.0f + t) - t * dark;
+
+            const auto peaked = process (peaks, side<N> (tilted, tilted), peakState);
+            const Channels chosen = half<N> (peaked, cutting ? 1 : 0);
+            Channels shaped = tilted * (1.0f - presenceShare) + chosen * presenceShare;
+
+            if (bandGainActive)
+            {
+                const auto band = process (detector, shaped, detectorState);
+                Channels gains {};
+                for (size_t k = 0; k < N; ++k)
+                {
+                    auto& envelope = stage.bandEnvelope[channels[k]];
+                    followBand (envelope, std::abs (band[k]), attack, release);
+                    gains[k] = gainForBandEnvelope (stage, envelope, quietBelow);
+                }
+                shaped *= gains;
+            }
+
+            const auto aired = process (air, shaped, airState);
+            const Channels out = shaped * (1.0f - airShare) + aired * airShare;
+            for (size_t k = 0; k < N; ++k)
+                samples[k][i] = out[k];
+        }
+
+        scatter (lowShelfState, lowShelfStates);
+        scatter (highShelfState, highShelfStates);
+        scatter (peakState, presenceStates);
+        scatter (detectorState, bandStates);
+        scatter (airState, airStates);
+    }
+}
+
+float SpectralTilt::processOneSample (float x, bool isLeft) noexcept
+{
+    processLanes<1> (*this, { &x }, { isLeft ? 0u : 1u }, 1);
+    return x;
+}
+
+void SpectralTilt::processMono (float* samples, int numSamples) noexcept
+{
+    processLanes<1> (*this, { samples }, { 0u }, numSamples);
+}
+
+void SpectralTilt::processStereo (float* left, float* right, int numSamples) noexcept
+{
+    processLanes<2> (*this, { left, right }, { 0u, 1u }, numSamples);
 }

@@ -46,8 +46,11 @@ struct SpectralTilt
     // isLeft selects the left (true) or right (false) channel's filter states and band envelope.
     float processOneSample (float x, bool isLeft) noexcept;
 
-    // Both channels of a stereo block in place, bit for bit what alternating processOneSample
-    // calls (left, then right, frame by frame) give, with the channels as parallel lanes.
+    // A mono block in place, with the left channel's states.
+    void processMono (float* samples, int numSamples) noexcept;
+
+    // Both channels of a stereo block in place, the channels as parallel lanes. All three run
+    // one piece of arithmetic, so they agree bit for bit with each other.
     void processStereo (float* left, float* right, int numSamples) noexcept;
 };
 

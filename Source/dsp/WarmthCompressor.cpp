@@ -1,4 +1,5 @@
 #include "WarmthCompressor.h"
+#include "DcBlocker.h"
 
 #include "FilterLanes.h"
 
@@ -115,13 +116,6 @@ float saturated (float y, float driveFactor) noexcept
     return std::tanh (y * driveFactor * (y < 0.0f ? 0.85f : 1.15f));
 }
 
-float withoutDc (float s, float& lastIn, float& lastOut, float coeff) noexcept
-{
-    const float out = s - lastIn + coeff * lastOut;
-    lastIn = s;
-    lastOut = out;
-    return out;
-}
 }
 
 void prepare (WarmthCompressor& stage, double moduleRate)
@@ -229,8 +223,8 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
             const float inR = runRight[i];
             const float driveFactor = driveFactors[(size_t) i];
 
-            const float outL = withoutDc (saturated (voicedL[(size_t) i], driveFactor), dcIn[0], dcOut[0], dc);
-            const float outR = withoutDc (saturated (voicedR[(size_t) i], driveFactor), dcIn[1], dcOut[1], dc);
+            const float outL = blockDc (saturated (voicedL[(size_t) i], driveFactor), dcIn[0], dcOut[0], dc);
+            const float outR = blockDc (saturated (voicedR[(size_t) i], driveFactor), dcIn[1], dcOut[1], dc);
 
             runLeft[i] = inL * (1.0f - wetShare) + wetShare * outL;
             runRight[i] = inR * (1.0f - wetShare) + wetShare * outR;

@@ -1,4 +1,5 @@
 #include "EngineTestUtils.h"
+#include "../support/ProcessorProbe.h"
 
 using namespace EngineTest;
 
@@ -7,18 +8,18 @@ namespace
 constexpr double rate = 8000.0;
 constexpr int blockSize = 500;
 
-// Drives the gain-matching step directly: dryBuffer holds the chain's input, the block the
-// chain's output, with the given gain and polarity between them.
+// Drives gain matching alone: the reference holds the chain's input, the block the chain's
+// output, with the given gain and polarity between them.
 struct AutoGainRig
 {
-    NorvaneProcessor processor;
+    GainMatching matching;
     juce::Random random { 99 };
 
-    AutoGainRig() { processor.prepareToPlay (rate, blockSize); }
+    AutoGainRig() { prepare (matching, rate); }
 
     void run (double seconds, float inputAmplitude, float chainGain, bool oppositePhase = false)
     {
-        juce::AudioBuffer<float> block (2, blockSize);
+        juce::AudioBuffer<float> reference (2, blockSize), block (2, blockSize);
         const auto blocks = (int) (seconds * rate / blockSize);
 
         for (int b = 0; b < blocks; ++b)
@@ -27,13 +28,13 @@ struct AutoGainRig
             {
                 const auto x = inputAmplitude * (random.nextFloat() * 2.0f - 1.0f);
                 const auto right = oppositePhase ? -x : x;
-                processor.dryBuffer.setSample (0, i, x);
-                processor.dryBuffer.setSample (1, i, right);
+                reference.setSample (0, i, x);
+                reference.setSample (1, i, right);
                 block.setSample (0, i, chainGain * x);
                 block.setSample (1, i, chainGain * right);
             }
 
-            processor.applyAutoGain (block.getArrayOfWritePointers(), 2, blockSize);
+            applyGainMatching (matching, reference.getArrayOfReadPointers(), block.getArrayOfWritePointers(), 2, blockSize);
         }
     }
 };
@@ -43,34 +44,34 @@ double decibels (double gain) { return 20.0 * std::log10 (gain); }
 
 TEST (AutoGain, PreparationSizesFourSecondRingsAndResets)
 {
-    NorvaneProcessor processor;
-    processor.prepareToPlay (44100.0, 256);
+    GainMatching matching;
+    prepare (matching, 44100.0);
 
-    EXPECT_EQ (processor.autoGainWindowLength, 176400u);
-    EXPECT_EQ (processor.autoGainInputPowers.size(), 176400u);
-    EXPECT_EQ (processor.autoGainOutputPowers.size(), 176400u);
-    EXPECT_EQ (processor.autoGainIndex, 0u);
-    EXPECT_EQ (processor.autoGainValue, 1.0);
-    EXPECT_DOUBLE_EQ (processor.autoGainCoeff, std::exp (-1.0 / (2.0 * 44100.0)));
+    EXPECT_EQ (matching.autoGainWindowLength, 176400u);
+    EXPECT_EQ (matching.autoGainInputPowers.size(), 176400u);
+    EXPECT_EQ (matching.autoGainOutputPowers.size(), 176400u);
+    EXPECT_EQ (matching.autoGainIndex, 0u);
+    EXPECT_EQ (matching.autoGainValue, 1.0);
+    EXPECT_DOUBLE_EQ (matching.autoGainCoeff, std::exp (-1.0 / (2.0 * 44100.0)));
 }
 
 TEST (AutoGain, ChainRaisingSixDecibelsSettlesAtHalf)
 {
     AutoGainRig rig;
     rig.run (4.0 + 12.0, 0.2f, 2.0f);
-    EXPECT_NEAR (rig.processor.autoGainValue, 0.5, 0.005);
+    EXPECT_NEAR (rig.matching.autoGainValue, 0.5, 0.005);
 }
 
 TEST (AutoGain, GainGlidesWithATwoSecondTimeConstant)
 {
     AutoGainRig rig;
     rig.run (4.0, 0.2f, 2.0f);
-    const auto atFullWindow = rig.processor.autoGainValue;
+    const auto atFullWindow = rig.matching.autoGainValue;
     rig.run (2.0, 0.2f, 2.0f);
 
     // From a full window on, the target is constant at 0.5: one time constant closes 63 %.
     const auto expected = 0.5 + (atFullWindow - 0.5) * std::exp (-1.0);
-    EXPECT_NEAR (rig.processor.autoGainValue, expected, 0.01);
+    EXPECT_NEAR (rig.matching.autoGainValue, expected, 0.01);
 }
 
 TEST (AutoGain, CorrectionStopsAtTwelveDecibels)
@@ -79,8 +80,8 @@ TEST (AutoGain, CorrectionStopsAtTwelveDecibels)
     cut.run (4.0 + 20.0, 0.05f, 10.0f);
     boost.run (4.0 + 20.0, 0.5f, 0.1f);
 
-    EXPECT_NEAR (decibels (cut.processor.autoGainValue), -12.0, 0.05);
-    EXPECT_NEAR (decibels (boost.processor.autoGainValue), 12.0, 0.05);
+    EXPECT_NEAR (decibels (cut.matching.autoGainValue), -12.0, 0.05);
+    EXPECT_NEAR (decibels (boost.matching.autoGainValue), 12.0, 0.05);
 }
 
 TEST (AutoGain, SilenceAndOppositePhaseGlideBackToUnity)
@@ -89,14 +90,14 @@ TEST (AutoGain, SilenceAndOppositePhaseGlideBackToUnity)
     {
         AutoGainRig rig;
         rig.run (16.0, 0.2f, 2.0f);
-        ASSERT_NEAR (rig.processor.autoGainValue, 0.5, 0.01);
+        ASSERT_NEAR (rig.matching.autoGainValue, 0.5, 0.01);
 
         if (oppositePhase)
             rig.run (14.0, 0.2f, 2.0f, true);
         else
             rig.run (14.0, 0.0f, 2.0f);
 
-        EXPECT_NEAR (rig.processor.autoGainValue, 1.0, 0.01) << (oppositePhase ? "opposite phase" : "silence");
+        EXPECT_NEAR (rig.matching.autoGainValue, 1.0, 0.01) << (oppositePhase ? "opposite phase" : "silence");
     }
 }
 
@@ -121,7 +122,7 @@ TEST (AutoGain, LevelsBelowEightyDecibelsBelowFullScaleLeaveTheGainAtUnity)
     {
         AutoGainRig rig;
         rig.run (16.0, c.inputRms * std::sqrt (3.0f), c.chainGain);
-        EXPECT_NEAR (rig.processor.autoGainValue, c.settledGain, 0.02 * c.settledGain)
+        EXPECT_NEAR (rig.matching.autoGainValue, c.settledGain, 0.02 * c.settledGain)
             << "input RMS " << c.inputRms << ", chain gain " << c.chainGain;
     }
 }
@@ -134,7 +135,7 @@ TEST (AutoGain, QuietPassageAfterLoudMaterialIsMeasuredAccurately)
     rig.run (180.0, 0.9f, 1.0f);
     rig.run (6.0, 0.001f, 2.0f);
 
-    auto& p = rig.processor;
+    auto& p = rig.matching;
     double inputPower = 0.0, outputPower = 0.0;
     for (size_t i = 0; i < p.autoGainWindowLength; ++i)
     {
@@ -155,11 +156,12 @@ TEST (AutoGain, SwitchedOffLeavesOutputAndStateUntouchedAndResumes)
     setParameter (processor, "warmth", 80.0f);
     processor.prepareToPlay (rate, blockSize);
     processor.autoGainEnabled = true;
+    auto& matching = ProcessorProbe (processor).gainMatching();
 
     const auto input = testSignal (2, (int) rate * 6, rate);
     processInBlocks (processor, input, blockSize);
-    const auto valueAtSwitchOff = processor.autoGainValue;
-    const auto indexAtSwitchOff = processor.autoGainIndex;
+    const auto valueAtSwitchOff = matching.autoGainValue;
+    const auto indexAtSwitchOff = matching.autoGainIndex;
     EXPECT_NE (valueAtSwitchOff, 1.0);
 
     processor.autoGainEnabled = false;
@@ -169,18 +171,17 @@ TEST (AutoGain, SwitchedOffLeavesOutputAndStateUntouchedAndResumes)
     processInBlocks (reference, input, blockSize);
 
     // Gain matching only ever reaches the output stages through the DC blocker's memory.
-    processor.dcBlockerLastIn = reference.dcBlockerLastIn;
-    processor.dcBlockerLastOut = reference.dcBlockerLastOut;
+    ProcessorProbe (processor).dcBlocker() = ProcessorProbe (reference).dcBlocker();
 
     const auto tail = testSignal (2, 4000, rate);
     const auto switchedOff = processInBlocks (processor, tail, blockSize);
     const auto neverOn = processInBlocks (reference, tail, blockSize);
 
-    EXPECT_EQ (processor.autoGainValue, valueAtSwitchOff);
-    EXPECT_EQ (processor.autoGainIndex, indexAtSwitchOff);
+    EXPECT_EQ (matching.autoGainValue, valueAtSwitchOff);
+    EXPECT_EQ (matching.autoGainIndex, indexAtSwitchOff);
     EXPECT_EQ (maxDifference (switchedOff, neverOn), 0.0f) << "off is bit-identical to a chain without the step";
 
     processor.autoGainEnabled = true;
     processInBlocks (processor, tail, blockSize);
-    EXPECT_EQ (processor.autoGainIndex, (indexAtSwitchOff + 4000) % processor.autoGainWindowLength);
+    EXPECT_EQ (matching.autoGainIndex, (indexAtSwitchOff + 4000) % matching.autoGainWindowLength);
 }

@@ -1,4 +1,5 @@
 #include "EngineTestUtils.h"
+#include "../support/ProcessorProbe.h"
 
 using namespace EngineTest;
 
@@ -34,10 +35,10 @@ TEST (BlockChain, EmptyBlocksChangeNothing)
     processor.processBlock (noSamples, midi);
     processor.processBlock (noChannels, midi);
 
-    EXPECT_EQ (processor.inputGainSmoother.target, 0.0f);
+    EXPECT_EQ (ProcessorProbe (processor).inputGainSmoother().target, 0.0f);
     EXPECT_EQ (processor.oversamplingMode.load(), 0);
-    EXPECT_EQ (processor.getLatencySamples(), processor.dryDelaySamples);
-    EXPECT_EQ (processor.dryDelayWritePos, 0);
+    EXPECT_EQ (processor.getLatencySamples(), ProcessorProbe (processor).dryPath().dryDelaySamples);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayWritePos, 0);
 }
 
 class MixZero : public ::testing::TestWithParam<int>
@@ -112,13 +113,13 @@ TEST (BlockChain, ReportedLatencyIsTheWholeWetPathDelay)
             processor.prepareToPlay (sampleRate, 512);
 
             const auto factor = mode == 0 ? 1 : (mode == 1 ? 2 : 4);
-            const auto* oversampler = mode == 0 ? nullptr : (mode == 1 ? processor.oversampler2x.get() : processor.oversampler4x.get());
+            const auto* oversampler = mode == 0 ? nullptr : (mode == 1 ? ProcessorProbe (processor).oversampler2x() : ProcessorProbe (processor).oversampler4x());
             const auto resampling = oversampler != nullptr ? (double) oversampler->getLatencyInSamples() : 0.0;
-            const auto lookahead = (double) processor.transientSoftener.delayLength / factor;
+            const auto lookahead = (double) ProcessorProbe (processor).transientSoftener().delayLength / factor;
 
             EXPECT_EQ (processor.getLatencySamples(), juce::roundToInt (resampling + lookahead)) << sampleRate << " mode " << mode;
-            EXPECT_EQ (processor.dryDelaySamples, processor.getLatencySamples());
-            EXPECT_LT (processor.dryDelaySamples + 512, processor.dryDelayBuffer.getNumSamples());
+            EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelaySamples, processor.getLatencySamples());
+            EXPECT_LT (ProcessorProbe (processor).dryPath().dryDelaySamples + 512, ProcessorProbe (processor).dryPath().dryDelayBuffer.getNumSamples());
         }
 }
 
@@ -162,10 +163,10 @@ TEST (BlockChain, OversamplingChangeSwitchesInsideTheNextBlock)
     processor.processBlock (block, midi);
 
     EXPECT_EQ (processor.oversamplingMode.load(), 1);
-    EXPECT_EQ (processor.dryDelaySamples, latencyOfMode (1));
-    EXPECT_FLOAT_EQ (processor.inputGainSmoother.current, 9.0f) << "smoothers jump to the present values";
-    EXPECT_EQ (processor.dryDelayWritePos, 400) << "the delay line restarted from position 0, at the oversampled rate";
-    EXPECT_EQ (processor.transientSoftener.sampleRate, 2 * rate);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelaySamples, latencyOfMode (1));
+    EXPECT_FLOAT_EQ (ProcessorProbe (processor).inputGainSmoother().current, 9.0f) << "smoothers jump to the present values";
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayWritePos, 400) << "the delay line restarted from position 0, at the oversampled rate";
+    EXPECT_EQ (ProcessorProbe (processor).transientSoftener().sampleRate, 2 * rate);
     EXPECT_EQ (processor.getLatencySamples(), latencyOfMode (0)) << "the host learns the new latency from the message thread";
 }
 
@@ -184,8 +185,8 @@ TEST (BlockChain, RestoredModeIsPreparedBeforeItIsProcessed)
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
 
-    EXPECT_EQ (processor.transientSoftener.sampleRate, 4 * rate);
-    EXPECT_EQ (processor.dryDelaySamples, latencyOfMode (2));
+    EXPECT_EQ (ProcessorProbe (processor).transientSoftener().sampleRate, 4 * rate);
+    EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelaySamples, latencyOfMode (2));
 }
 
 TEST (BlockChain, RestoredStateTellsTheHostItsModesLatencyAtOnce)
@@ -234,7 +235,7 @@ TEST (BlockChain, StereoFocusIsSkippedBelowItsThreshold)
     NorvaneProcessor processor;
     setParameter (processor, "stereoFocus", 0.0f);
     processor.prepareToPlay (rate, 256);
-    processor.stereoFocusStage.bassState = { 0.25f, -0.25f };
+    ProcessorProbe (processor).stereoFocusStage().bassState = { 0.25f, -0.25f };
 
     const auto input = testSignal (2, 2048, rate);
     const auto output = processInBlocks (processor, input, 256);
@@ -242,7 +243,7 @@ TEST (BlockChain, StereoFocusIsSkippedBelowItsThreshold)
     auto expected = delayed (input, processor.getLatencySamples());
     dcBlock (expected);
     EXPECT_LT (maxDifference (output, expected), 1.0e-6f);
-    EXPECT_EQ (processor.stereoFocusStage.bassState[0], 0.25f);
+    EXPECT_EQ (ProcessorProbe (processor).stereoFocusStage().bassState[0], 0.25f);
 }
 
 // Each smoothed setting moves along its own one-pole: the gains and the mix one step per sample
@@ -252,16 +253,16 @@ TEST (BlockChain, SmoothedSettingsFollowTheirPoles)
     struct Case
     {
         const char* parameterId;
-        OnePoleSmoother NorvaneProcessor::*smoother;
+        OnePoleSmoother& (ProcessorProbe::*smoother)();
         float from, to;
         double timeConstantSeconds;
     };
 
     const Case cases[] = {
-        { "inputGain", &NorvaneProcessor::inputGainSmoother, -12.0f, 12.0f, 0.05 },
-        { "outputGain", &NorvaneProcessor::outputGainSmoother, 12.0f, -12.0f, 0.05 },
-        { "mix", &NorvaneProcessor::mixSmoother, 0.0f, 100.0f, 0.05 },
-        { "warmth", &NorvaneProcessor::warmthSmoother, 0.0f, 100.0f, 0.1 },
+        { "inputGain", &ProcessorProbe::inputGainSmoother, -12.0f, 12.0f, 0.05 },
+        { "outputGain", &ProcessorProbe::outputGainSmoother, 12.0f, -12.0f, 0.05 },
+        { "mix", &ProcessorProbe::mixSmoother, 0.0f, 100.0f, 0.05 },
+        { "warmth", &ProcessorProbe::warmthSmoother, 0.0f, 100.0f, 0.1 },
     };
 
     for (const auto& c : cases)
@@ -280,7 +281,7 @@ TEST (BlockChain, SmoothedSettingsFollowTheirPoles)
             block.clear();
             processor.processBlock (block, midi);
             const auto expected = c.to + (c.from - c.to) * std::pow (pole, 441.0 * blockIndex);
-            EXPECT_NEAR ((processor.*c.smoother).current, expected, 1.0e-4 * std::abs (c.to - c.from))
+            EXPECT_NEAR ((ProcessorProbe (processor).*c.smoother)().current, expected, 1.0e-4 * std::abs (c.to - c.from))
                 << c.parameterId << " after " << blockIndex * 10 << " ms";
         }
     }
@@ -324,7 +325,7 @@ TEST (BlockChain, GainsAtTheFloorSilence)
 {
     NorvaneProcessor processor;
     processor.prepareToPlay (rate, 128);
-    processor.outputGainSmoother = { -100.0f, -100.0f, 0.5f };
+    ProcessorProbe (processor).outputGainSmoother() = { -100.0f, -100.0f, 0.5f };
 
     auto block = testSignal (2, 128, rate);
     juce::MidiBuffer midi;

@@ -86,20 +86,11 @@ inline float maxDifference (const juce::AudioBuffer<float>& a, const juce::Audio
     return worst;
 }
 
-// The fixed output DC blocker, applied to a whole signal.
+// The output DC blocker with its pole at 44.1 kHz, applied to a whole signal.
 inline void dcBlock (juce::AudioBuffer<float>& buffer)
 {
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        float lastIn = 0.0f, lastOut = 0.0f;
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const auto x = buffer.getSample (c, i);
-            lastOut = x - lastIn + 0.995f * lastOut;
-            lastIn = x;
-            buffer.setSample (c, i, lastOut);
-        }
-    }
+    DcBlocker blocker;
+    applyDcBlocker (blocker, buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
 }
 
 inline juce::AudioBuffer<float> delayed (const juce::AudioBuffer<float>& input, int samples)

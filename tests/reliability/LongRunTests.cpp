@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include "../support/ProcessorProbe.h"
 
 using namespace ReliabilityTest;
 
@@ -47,7 +48,7 @@ TEST (LongRun, AnHourOfAutomatedMaterialStaysFiniteBoundedAndMatchedWithinTwelve
         ASSERT_TRUE (allFinite (block)) << "block " << n;
         ASSERT_LT (peakOf (block), outputBound) << "block " << n;
 
-        const auto gain = processor.autoGainValue;
+        const auto gain = ProcessorProbe (processor).gainMatching().autoGainValue;
         ASSERT_GE (gain, lowestGain * (1.0 - 1.0e-9)) << "block " << n;
         ASSERT_LE (gain, highestGain * (1.0 + 1.0e-9)) << "block " << n;
         smallestGain = juce::jmin (smallestGain, gain);

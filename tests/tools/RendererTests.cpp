@@ -128,10 +128,10 @@ TEST_F (RendererTest, SavesTheStateBlockOfTheRenderedSettings)
     restored.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_TRUE (restored.autoGainEnabled.load());
     EXPECT_EQ (restored.oversamplingMode.load(), 2);
-    EXPECT_FLOAT_EQ (restored.inputGainParam->load(), -3.5f);
-    EXPECT_FLOAT_EQ (restored.warmthParam->load(), 40.0f);
-    EXPECT_FLOAT_EQ (restored.presenceParam->load(), 2.0f);
-    EXPECT_FLOAT_EQ (restored.oversamplingParam->load(), 2.0f);
+    EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("inputGain")->load(), -3.5f);
+    EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("warmth")->load(), 40.0f);
+    EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("presence")->load(), 2.0f);
+    EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("oversampling")->load(), 2.0f);
 }
 
 TEST_F (RendererTest, RestoresTheSettingsAfterPreparationWhenAsked)

@@ -1,0 +1,90 @@
+#include "ProcessorState.h"
+#include "ParameterLayout.h"
+
+#include <cmath>
+
+namespace
+{
+    namespace Tree = ParameterLayout::Tree;
+
+    const juce::Identifier autoGainEnabledProperty { "autoGainEnabled" };
+    const juce::Identifier oversamplingModeProperty { "oversamplingMode" };
+
+    // The framework's XML reader runs past the end of a text that ends inside a character, or
+    // holds bytes that are not UTF-8. The text of a block written by getStateInformation is
+    // always whole UTF-8, so a block that is not cannot be ours and is not read at all. The
+    // text is the part of the block that the framework's reader takes: after its 8-byte header
+    // (a tag and the text length), at most as long as the header says.
+    bool holdsWholeCharacters (const void* data, int sizeInBytes)
+    {
+        constexpr int headerSize = 8;
+
+        if (data == nullptr || sizeInBytes <= headerSize)
+            return true;
+
+        const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        const auto* text = static_cast<const char*> (data) + headerSize;
+        return juce::CharPointer_UTF8::isValidString (text, juce::jmin (sizeInBytes - headerSize, textLength));
+    }
+
+    // Replacing the tree resets every parameter without a child to its default, and hands a
+    // value that is not a number on as it is (the framework only brings numbers into range),
+    // which would leave the audio path computing with it. A state that does not mention a
+    // parameter, or gives it no number, leaves that parameter at its present value.
+    void keepParametersTheStateLeavesOut (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (auto* parameter : parameters.processor.getParameters())
+        {
+            const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
+            const auto present = parameters.getRawParameterValue (id)->load();
+            auto child = state.getChildWithProperty (Tree::idProperty, id);
+            const auto leftOut = ! child.isValid();
+            const auto notANumber = child.hasProperty (Tree::valueProperty) && std::isnan ((double) child[Tree::valueProperty]);
+
+            if (leftOut)
+            {
+                child = juce::ValueTree (Tree::parameterType);
+                child.setProperty (Tree::idProperty, id, nullptr);
+                state.appendChild (child, nullptr);
+            }
+
+            if (leftOut || notANumber)
+                child.setProperty (Tree::valueProperty, present, nullptr);
+        }
+    }
+}
+
+void writeState (juce::AudioProcessorValueTreeState& parameters, EngineSettings settings, juce::MemoryBlock& destination)
+{
+    // A copy, so the two settings never reach the live tree through saving.
+    auto state = parameters.copyState();
+    state.setProperty (autoGainEnabledProperty, settings.autoGainEnabled, nullptr);
+    state.setProperty (oversamplingModeProperty, settings.oversamplingMode, nullptr);
+
+    if (const auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+}
+
+std::optional<RestoredSettings> readState (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters)
+{
+    if (! holdsWholeCharacters (data, sizeInBytes))
+        return std::nullopt;
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return std::nullopt;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    RestoredSettings restored;
+
+    if (state.hasProperty (oversamplingModeProperty))
+        restored.oversamplingMode = juce::jlimit (0, 2, (int) state[oversamplingModeProperty]);
+
+    if (state.hasProperty (autoGainEnabledProperty))
+        restored.autoGainEnabled = (bool) state[autoGainEnabledProperty];
+
+    keepParametersTheStateLeavesOut (state, parameters);
+    parameters.replaceState (state);
+    return restored;
+}
