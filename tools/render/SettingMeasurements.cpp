@@ -177,6 +177,7 @@ juce::Result measureSettings (const ProcessorSettings& settings, SettingMeasurem
     if (auto result = configure (processor, settings); result.failed())
         return result;
 
+    measurements.preset = settings.preset;
     measurements.settings = settingsText (processor);
     measureResponse (settings, measurements);
     measureHarmonics (settings, measurements);

@@ -9,6 +9,7 @@
 // configures it, at 48 kHz in stereo with both channels alike.
 struct SettingMeasurements
 {
+    juce::String preset;   // as given, or empty
     juce::String settings; // as a render's summary line prints them
 
     // Gain in dB against frequency, one curve per input level.

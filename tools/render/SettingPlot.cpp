@@ -81,15 +81,16 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<float> bounds)
     g.fillRect (bounds);
 }
 
-void paintHeader (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& settings)
+void paintHeader (juce::Graphics& g, juce::Rectangle<float> area, const SettingMeasurements& measurements)
 {
     g.setColour (Colors::textTitle);
     g.setFont (titleFont());
-    g.drawText ("Norvane", area.removeFromTop (22.0f), juce::Justification::topLeft);
+    g.drawText (measurements.preset.isEmpty() ? "Norvane" : "Norvane: " + measurements.preset,
+                area.removeFromTop (22.0f), juce::Justification::topLeft);
 
     g.setColour (Colors::textLabel);
     g.setFont (tickFont());
-    g.drawFittedText (settings, area.toNearestInt(), juce::Justification::topLeft, 3, 1.0f);
+    g.drawFittedText (measurements.settings, area.toNearestInt(), juce::Justification::topLeft, 3, 1.0f);
 }
 
 // Draws the panel with its title and grid, and returns the frame the data is drawn in.
@@ -288,7 +289,7 @@ juce::Image paintSettingPlot (const SettingMeasurements& measurements, PlotSize 
     paintBackground (g, bounds);
 
     bounds = bounds.reduced (14.0f);
-    paintHeader (g, bounds.removeFromTop (66.0f), measurements.settings);
+    paintHeader (g, bounds.removeFromTop (66.0f), measurements);
 
     const auto tall = size.height >= size.width;
     const auto gap = 10.0f;
