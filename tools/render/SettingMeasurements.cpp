@@ -148,7 +148,8 @@ void measureLevelCurve (const ProcessorSettings& settings, SettingMeasurements& 
 
 double sineAmplitude (const float* samples, int numSamples, double frequency, double sampleRate)
 {
-    // Least squares on a sine and a cosine: exact for any window, whole cycles or not.
+    // Least squares on a sine and a cosine: a pure sine comes out exact over any window,
+    // whole cycles or not.
     double ss = 0.0, cc = 0.0, sc = 0.0, xs = 0.0, xc = 0.0;
     const auto increment = juce::MathConstants<double>::twoPi * frequency / sampleRate;
 
