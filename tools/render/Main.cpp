@@ -2,6 +2,7 @@
 #include "BatchRender.h"
 #include "DemoSignal.h"
 #include "EditorSnapshot.h"
+#include "PngFile.h"
 #include "ProgressReporter.h"
 #include "SettingPlot.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "PngFile.h"
 #include "SettingMeasurements.h"
+
+#include <juce_graphics/juce_graphics.h>
 
 struct PlotSize
 {
