@@ -1,62 +1,8 @@
-#include "../engine/EngineTestUtils.h"
 #include "OfflineRender.h"
+#include "RendererRun.h"
 
 using namespace EngineTest;
-
-namespace
-{
-struct CommandResult
-{
-    int exitCode;
-    juce::String output;
-};
-
-CommandResult runRenderer (const juce::StringArray& arguments)
-{
-    juce::StringArray command { NORVANE_RENDER_PATH };
-    command.addArray (arguments);
-
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start the renderer" };
-
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    return { (int) process.getExitCode(), output };
-}
-
-class RendererTest : public ::testing::Test
-{
-protected:
-    juce::TemporaryFile folderName;
-    juce::File folder = folderName.getFile();
-
-    void SetUp() override { folder.createDirectory(); }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File writeWav (const juce::String& name, const juce::AudioBuffer<float>& audio, double sampleRate)
-    {
-        const auto file = folder.getChildFile (name);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate,
-                                                                              (unsigned int) audio.getNumChannels(), 32, {}, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-        return file;
-    }
-
-    static juce::AudioBuffer<float> readWav (const juce::File& file)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        return audio;
-    }
-
-    juce::String path (const juce::String& name) const { return folder.getChildFile (name).getFullPathName(); }
-};
-}
+using namespace RendererRun;
 
 TEST_F (RendererTest, RenderOfAFileEqualsTheInProcessResult)
 {

@@ -1,13 +1,13 @@
+#include "AudioFiles.h"
+#include "BatchRender.h"
 #include "DemoSignal.h"
 #include "EditorSnapshot.h"
-#include "OfflineRender.h"
-#include "PluginProcessor.h"
-#include "ParameterLayout.h"
-#include "PresetManager.h"
+#include "PngFile.h"
+#include "ProgressReporter.h"
+#include "SettingPlot.h"
 
 #include <cstdio>
-#include <optional>
-#include <unistd.h>
+#include <thread>
 
 namespace
 {
@@ -15,28 +15,37 @@ const char* const usage =
     "usage: norvane-render IN OUT [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "                      [--block-size N] [--sample-format 16|24|32f] [--keep-latency] [--quiet]\n"
     "                      [--save-state FILE] [--settings-after-prepare]\n"
-    "       norvane-render --make-demo OUT\n"
+    "       norvane-render --out-dir DIR [--format wav|aiff|flac] [--jobs N] [options as above] IN...\n"
+    "       norvane-render --plot FILE.png [--plot-size WxH] [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "       norvane-render --snapshot FILE.png [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
+    "       norvane-render --make-demo OUT\n"
     "       norvane-render --list-presets\n"
     "       norvane-render --list-parameters\n";
 
 struct Options
 {
-    juce::File input, output;
-    juce::File snapshot;
-    juce::String preset;
-    juce::StringPairArray settings;
-    juce::StringArray settingOrder;
-    juce::String gainMatch;
+    RenderOptions render;
+    juce::StringArray files;
+    juce::File outDir;
+    juce::String format;
+    juce::File snapshot, plot;
+    PlotSize plotSize;
     juce::File stateFile;
-    int blockSize = 512;
-    int bitsPerSample = 32;
-    bool keepLatency = false;
-    bool settingsAfterPrepare = false;
     bool quiet = false;
 };
 
 juce::Result fail (const juce::String& message) { return juce::Result::fail (message); }
+
+int exitCodeOf (const juce::Result& result)
+{
+    if (result.wasOk())
+        return 0;
+
+    std::fprintf (stderr, "norvane-render: %s\n", result.getErrorMessage().trimEnd().toRawUTF8());
+    return 1;
+}
+
+juce::File fileFromArgument (const juce::String& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); }
 
 bool isWholeNumberIn (const juce::String& text, int minimum, int maximum)
 {
@@ -44,52 +53,86 @@ bool isWholeNumberIn (const juce::String& text, int minimum, int maximum)
            && text.getIntValue() >= minimum && text.getIntValue() <= maximum;
 }
 
+juce::Result parseWholeNumber (const juce::String& option, const juce::String& value, int minimum, int maximum, int& target)
+{
+    if (! isWholeNumberIn (value, minimum, maximum))
+        return fail (option + " takes a whole number from " + juce::String (minimum) + " to " + juce::String (maximum)
+                     + ", not \"" + value + "\"");
+
+    target = value.getIntValue();
+    return juce::Result::ok();
+}
+
 juce::Result parseOption (const juce::String& option, const juce::String& value, Options& options)
 {
-    if (option == "--preset")
-        options.preset = value;
-    else if (option == "--snapshot")
-        options.snapshot = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-    else if (option == "--set")
-    {
-        if (! value.contains ("="))
-            return fail ("--set takes id=value, not \"" + value + "\"");
+    auto& render = options.render;
 
-        const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
-        options.settings.set (id, value.fromFirstOccurrenceOf ("=", false, false).trim());
-        options.settingOrder.addIfNotAlreadyThere (id);
-    }
+    if (option == "--preset")
+        render.settings.preset = value;
+    else if (option == "--set")
+        return render.settings.addSetting (value);
     else if (option == "--gain-match")
     {
-        options.gainMatch = value.toLowerCase();
-        if (options.gainMatch != "on" && options.gainMatch != "off")
+        render.settings.gainMatch = value.toLowerCase();
+        if (render.settings.gainMatch != "on" && render.settings.gainMatch != "off")
             return fail ("--gain-match takes on or off, not \"" + value + "\"");
     }
     else if (option == "--block-size")
-    {
-        if (! isWholeNumberIn (value, 1, 65536))
-            return fail ("--block-size takes a whole number from 1 to 65536, not \"" + value + "\"");
-
-        options.blockSize = value.getIntValue();
-    }
+        return parseWholeNumber (option, value, 1, 65536, render.blockSize);
+    else if (option == "--jobs")
+        return parseWholeNumber (option, value, 1, 256, render.jobs);
     else if (option == "--sample-format")
     {
         if (value != "16" && value != "24" && value != "32f")
             return fail ("--sample-format takes 16, 24 or 32f, not \"" + value + "\"");
 
-        options.bitsPerSample = value.getIntValue();
+        render.bitsPerSample = value.getIntValue();
     }
+    else if (option == "--format")
+        options.format = value.toLowerCase();
+    else if (option == "--out-dir")
+        options.outDir = fileFromArgument (value);
     else if (option == "--save-state")
-        options.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        options.stateFile = fileFromArgument (value);
+    else if (option == "--snapshot")
+        options.snapshot = fileFromArgument (value);
+    else if (option == "--plot")
+        options.plot = fileFromArgument (value);
+    else if (option == "--plot-size")
+        return parsePlotSize (value, options.plotSize);
 
     return juce::Result::ok();
+}
+
+juce::Result checkCombination (const Options& options)
+{
+    const auto pictures = options.snapshot != juce::File() || options.plot != juce::File();
+    if (pictures && ! options.files.isEmpty())
+        return fail ((options.plot != juce::File() ? "--plot" : "--snapshot") + juce::String (" takes no audio files, but got ")
+                     + options.files.joinIntoString (" "));
+
+    if (options.snapshot != juce::File() && options.plot != juce::File())
+        return fail ("--snapshot and --plot are separate runs; give one of them");
+
+    if (pictures)
+        return juce::Result::ok();
+
+    if (options.outDir != juce::File())
+        return options.files.isEmpty() ? fail ("--out-dir needs at least one input file") : juce::Result::ok();
+
+    if (options.format.isNotEmpty())
+        return fail ("--format names the outputs of --out-dir; a single output takes the format of its name");
+
+    return options.files.size() == 2 ? juce::Result::ok() : fail ("expected an input and an output file, or --out-dir DIR and input files (see --help)");
 }
 
 juce::Result parseArguments (const juce::StringArray& args, Options& options)
 {
     const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--block-size", "--sample-format",
-                                               "--save-state", "--snapshot" };
-    juce::StringArray files;
+                                               "--save-state", "--snapshot", "--out-dir", "--format", "--jobs",
+                                               "--plot", "--plot-size" };
+
+    options.render.jobs = juce::jmax (1, (int) std::thread::hardware_concurrency());
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -104,40 +147,74 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
                 return result;
         }
         else if (arg == "--keep-latency")
-            options.keepLatency = true;
+            options.render.keepLatency = true;
         else if (arg == "--settings-after-prepare")
-            options.settingsAfterPrepare = options.keepLatency = true;
+            options.render.settingsAfterPrepare = options.render.keepLatency = true;
         else if (arg == "--quiet")
             options.quiet = true;
-        else if (arg.startsWith ("--"))
-            return fail ("unknown option " + arg + "\n" + usage);
+        else if (arg.startsWith ("-") && arg != "-")
+            return fail ("unknown option " + arg + " (see --help)");
         else
-            files.add (arg);
+            options.files.add (arg);
     }
 
-    if (options.snapshot != juce::File())
-        return files.isEmpty() ? juce::Result::ok()
-                               : fail ("--snapshot takes no audio files, but got " + files.joinIntoString (" ") + "\n" + usage);
+    return checkCombination (options);
+}
 
-    if (files.size() != 2)
-        return fail (juce::String ("expected an input and an output file\n") + usage);
+juce::Result saveState (const juce::MemoryBlock& state, const juce::File& file)
+{
+    if (! file.replaceWithData (state.getData(), state.getSize()))
+        return fail ("cannot write the state to " + file.getFullPathName());
 
-    options.input = juce::File::getCurrentWorkingDirectory().getChildFile (files[0]);
-    options.output = juce::File::getCurrentWorkingDirectory().getChildFile (files[1]);
     return juce::Result::ok();
 }
 
-juce::String rangeText (juce::RangedAudioParameter& parameter)
+juce::Result planJobs (Options& options, std::vector<RenderJob>& jobs)
 {
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
-        return choice->choices.joinIntoString ("/");
+    if (options.outDir == juce::File())
+    {
+        // A single render writes 32-bit float unless told otherwise.
+        options.render.bitsPerSample = options.render.bitsPerSample.value_or (32);
+        jobs = { { fileFromArgument (options.files[0]), fileFromArgument (options.files[1]) } };
+        return checkJob (jobs.front());
+    }
 
-    const auto& range = parameter.getNormalisableRange();
-    return juce::String (range.start, 1) + " to " + juce::String (range.end, 1);
+    juce::Array<juce::File> inputs;
+    for (const auto& file : options.files)
+        inputs.add (fileFromArgument (file));
+
+    return planBatch (inputs, options.outDir, options.format, jobs);
 }
 
-void listParameters (NorvaneProcessor& processor)
+// Settings, outputs and the state file are checked before any file is rendered.
+int render (Options& options)
 {
+    NorvaneProcessor configured;
+    if (auto result = configure (configured, options.render.settings); result.failed())
+        return exitCodeOf (result);
+
+    std::vector<RenderJob> jobs;
+    if (auto result = planJobs (options, jobs); result.failed())
+        return exitCodeOf (result);
+
+    juce::MemoryBlock state;
+    configured.getStateInformation (state);
+    if (options.stateFile != juce::File())
+        if (auto result = saveState (state, options.stateFile); result.failed())
+            return exitCodeOf (result);
+
+    options.render.showProgress = progressWanted (options.quiet, stderr);
+    const auto failed = renderBatch (jobs, options.render, state);
+
+    if (failed > 0 && jobs.size() > 1)
+        std::fprintf (stderr, "norvane-render: %d of %d files failed\n", failed, (int) jobs.size());
+
+    return failed > 0 ? 1 : 0;
+}
+
+void listParameters()
+{
+    NorvaneProcessor processor;
     std::printf ("%-18s %-19s %-16s %-8s %s\n", "ID", "NAME", "RANGE", "DEFAULT", "UNIT");
 
     for (auto* p : processor.getParameters())
@@ -158,292 +235,13 @@ void listPresets()
         std::printf ("%s\n", juce::String (preset.name).toRawUTF8());
 }
 
-juce::StringArray parameterIds (NorvaneProcessor& processor)
-{
-    juce::StringArray ids;
-    for (auto* p : processor.getParameters())
-        ids.add (dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID());
-    return ids;
-}
-
-bool isNumber (const juce::String& text)
-{
-    return text.isNotEmpty() && text.retainCharacters ("+-.0123456789eE") == text
-           && text.containsAnyOf ("0123456789");
-}
-
-juce::Result applySetting (NorvaneProcessor& processor, const juce::String& id, const juce::String& text)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    if (parameter == nullptr)
-        return fail ("unknown parameter \"" + id + "\"; valid IDs: " + parameterIds (processor).joinIntoString (", "));
-
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
-    {
-        const auto index = choice->choices.indexOf (text, true);
-        if (index < 0)
-            return fail (id + " takes " + choice->choices.joinIntoString ("/") + ", not \"" + text + "\"");
-
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
-        return juce::Result::ok();
-    }
-
-    const auto& range = parameter->getNormalisableRange();
-    const auto value = text.getFloatValue();
-
-    if (! isNumber (text) || value < range.start || value > range.end)
-        return fail (id + " takes a number from " + rangeText (*parameter) + ", not \"" + text + "\"");
-
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    return juce::Result::ok();
-}
-
-juce::Result applyPresetFile (NorvaneProcessor& processor, const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return fail ("preset file not found: " + file.getFullPathName());
-
-    const auto xml = juce::parseXML (file);
-    if (xml == nullptr)
-        return fail ("not a preset file: " + file.getFullPathName() + " (not XML)");
-
-    if (auto result = applyPresetXml (*xml, processor.apvts); result.failed())
-        return fail ("not a preset file: " + file.getFullPathName() + " (" + result.getErrorMessage() + ")");
-
-    return juce::Result::ok();
-}
-
-juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameOrFile)
-{
-    if (nameOrFile.endsWithIgnoreCase (".xml"))
-        return applyPresetFile (processor, juce::File::getCurrentWorkingDirectory().getChildFile (nameOrFile));
-
-    const auto* preset = findFactoryPreset (nameOrFile);
-    if (preset == nullptr)
-    {
-        juce::StringArray names;
-        for (const auto& p : factoryPresets)
-            names.add (p.name);
-
-        return fail ("unknown preset \"" + nameOrFile + "\"; factory presets: " + names.joinIntoString (", "));
-    }
-
-    return applyPresetXml (*createPresetXml (*preset), processor.apvts);
-}
-
-juce::Result readAudio (const juce::File& file, juce::AudioFormatManager& formats, juce::AudioBuffer<float>& samples, double& sampleRate)
-{
-    if (! file.existsAsFile())
-        return fail ("input file not found: " + file.getFullPathName());
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return fail ("cannot read " + file.getFullPathName() + ": not a WAV, AIFF or FLAC file");
-
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return fail (file.getFileName() + " has " + juce::String (reader->numChannels) + " channels; only mono and stereo are supported");
-
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-        return fail (file.getFileName() + " is too long");
-
-    sampleRate = reader->sampleRate;
-    samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (! reader->read (&samples, 0, (int) reader->lengthInSamples, 0, true, true))
-        return fail ("cannot read the audio of " + file.getFullPathName());
-
-    return juce::Result::ok();
-}
-
-// Written to a temporary file first, which replaces the target only once it is complete.
-juce::Result writeAudio (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
-                         int bitsPerSample, juce::AudioFormatManager& formats)
-{
-    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-    if (format == nullptr)
-        return fail ("cannot write " + file.getFileName() + ": use a .wav, .aif, .aiff or .flac name");
-
-    if (! format->getPossibleBitDepths().contains (bitsPerSample))
-        return fail (format->getFormatName() + " cannot store " + juce::String (bitsPerSample) + "-bit samples");
-
-    juce::TemporaryFile temporary (file);
-    {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr)
-            return fail ("cannot write to " + file.getParentDirectory().getFullPathName());
-
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate,
-                                                                                  (unsigned int) samples.getNumChannels(),
-                                                                                  bitsPerSample, {}, 0));
-        if (writer == nullptr)
-            return fail ("cannot write " + file.getFileName() + " as " + format->getFormatName()
-                         + " at " + juce::String (sampleRate) + " Hz");
-
-        stream.release(); // the writer owns the stream now
-        if (! writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()) || ! writer->flush())
-            return fail ("writing " + file.getFileName() + " failed");
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return fail ("cannot replace " + file.getFullPathName());
-
-    return juce::Result::ok();
-}
-
-struct Level
-{
-    float peakDb, rmsDb;
-};
-
-Level levelOf (const juce::AudioBuffer<float>& buffer)
-{
-    double sumSquares = 0.0;
-    float peak = 0.0f;
-
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        const auto* samples = buffer.getReadPointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            peak = juce::jmax (peak, std::abs (samples[i]));
-            sumSquares += (double) samples[i] * samples[i];
-        }
-    }
-
-    const auto count = juce::jmax (1, buffer.getNumChannels() * buffer.getNumSamples());
-    return { juce::Decibels::gainToDecibels (peak, -200.0f),
-             juce::Decibels::gainToDecibels ((float) std::sqrt (sumSquares / count), -200.0f) };
-}
-
-juce::String settingsText (NorvaneProcessor& processor)
-{
-    juce::StringArray changed;
-    for (auto* p : processor.getParameters())
-    {
-        auto& parameter = *dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (parameter.getValue() != parameter.getDefaultValue())
-            changed.add (parameter.getParameterID() + "=" + parameter.getCurrentValueAsText());
-    }
-
-    changed.add (juce::String ("gain-match=") + (processor.autoGainEnabled ? "on" : "off"));
-    return changed.joinIntoString (" ");
-}
-
-RenderProgress progressBar (bool show)
-{
-    if (! show || ! isatty (STDERR_FILENO))
-        return {};
-
-    return [lastShown = -1] (double fraction) mutable
-    {
-        const auto percent = (int) (fraction * 100.0);
-        if (percent == lastShown)
-            return;
-
-        lastShown = percent;
-        const auto filled = percent * 40 / 100;
-        std::fprintf (stderr, "\r[%s%s] %3d%%", std::string ((size_t) filled, '#').c_str(),
-                      std::string ((size_t) (40 - filled), ' ').c_str(), percent);
-        if (percent == 100)
-            std::fprintf (stderr, "\n");
-    };
-}
-
-juce::Result configure (NorvaneProcessor& processor, const Options& options)
-{
-    if (options.preset.isNotEmpty())
-        if (auto result = applyPreset (processor, options.preset); result.failed())
-            return result;
-
-    for (const auto& id : options.settingOrder)
-        if (auto result = applySetting (processor, id, options.settings[id]); result.failed())
-            return result;
-
-    if (options.gainMatch.isNotEmpty())
-        processor.autoGainEnabled = options.gainMatch == "on";
-
-    // The engine starts in the chosen mode, as it does after a host restores this setting.
-    chooseOversampling (processor, (int) processor.apvts.getRawParameterValue (ParameterLayout::IDs::oversampling)->load());
-    return juce::Result::ok();
-}
-
-// The state block a host would store for these settings, as the processor writes it.
-juce::MemoryBlock stateOf (NorvaneProcessor& processor)
-{
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    return state;
-}
-
-juce::Result saveState (const juce::MemoryBlock& state, const juce::File& file)
-{
-    if (! file.replaceWithData (state.getData(), state.getSize()))
-        return fail ("cannot write the state to " + file.getFullPathName());
-
-    return juce::Result::ok();
-}
-
-juce::Result render (const Options& options)
-{
-    if (options.input.getLinkedTarget() == options.output.getLinkedTarget())
-        return fail ("the output would overwrite the input; choose another output file");
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
-    NorvaneProcessor configured;
-    if (auto result = configure (configured, options); result.failed())
-        return result;
-
-    const auto state = stateOf (configured);
-    if (options.stateFile != juce::File())
-        if (auto result = saveState (state, options.stateFile); result.failed())
-            return result;
-
-    // An LV2 host reopening a session prepares the plug-in with its defaults when it creates
-    // it and restores the session's settings afterwards.
-    std::optional<NorvaneProcessor> configuredLate;
-    if (options.settingsAfterPrepare)
-        configuredLate.emplace();
-
-    auto& processor = configuredLate ? *configuredLate : configured;
-
-    juce::AudioBuffer<float> input;
-    double sampleRate = 0.0;
-    if (auto result = readAudio (options.input, formats, input, sampleRate); result.failed())
-        return result;
-
-    OfflineRenderSettings settings;
-    settings.sampleRate = sampleRate;
-    settings.blockSize = options.blockSize;
-    settings.alignToInput = ! options.keepLatency;
-
-    // The session arrives as a state block, as the host restores it.
-    if (configuredLate)
-        settings.afterPrepare = [&] { configuredLate->setStateInformation (state.getData(), (int) state.getSize()); };
-
-    const auto output = renderOffline (processor, input, settings, progressBar (! options.quiet));
-    if (auto result = writeAudio (options.output, output, sampleRate, options.bitsPerSample, formats); result.failed())
-        return result;
-
-    const auto in = levelOf (input);
-    const auto out = levelOf (output);
-    std::printf ("%s -> %s: in peak %.1f dBFS RMS %.1f dBFS, out peak %.1f dBFS RMS %.1f dBFS, latency %d samples%s, %s\n",
-                 options.input.getFileName().toRawUTF8(), options.output.getFileName().toRawUTF8(),
-                 (double) in.peakDb, (double) in.rmsDb, (double) out.peakDb, (double) out.rmsDb,
-                 processor.getLatencySamples(), options.keepLatency ? " (kept)" : " (trimmed)",
-                 settingsText (processor).toRawUTF8());
-    return juce::Result::ok();
-}
-
 // Eight seconds of generated stereo material at 48 kHz, for a first listen without an audio file.
 juce::Result makeDemo (const juce::String& path)
 {
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    const auto file = fileFromArgument (path);
     constexpr double sampleRate = 48000.0;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    if (auto result = writeAudio (file, makeDemoSignal (sampleRate, 8.0), sampleRate, 24, formats); result.failed())
+    if (auto result = writeAudio (file, makeDemoSignal (sampleRate, 8.0), sampleRate, 24); result.failed())
         return result;
 
     std::printf ("wrote %s (8 s, 48 kHz stereo demo)\n", file.getFullPathName().toRawUTF8());
@@ -453,7 +251,7 @@ juce::Result makeDemo (const juce::String& path)
 juce::Result snapshot (const Options& options)
 {
     NorvaneProcessor processor;
-    if (auto result = configure (processor, options); result.failed())
+    if (auto result = configure (processor, options.render.settings); result.failed())
         return result;
 
     if (auto result = writeEditorSnapshot (processor, options.snapshot); result.failed())
@@ -463,42 +261,59 @@ juce::Result snapshot (const Options& options)
     return juce::Result::ok();
 }
 
-juce::Result run (const juce::StringArray& args)
+juce::Result plot (const Options& options)
+{
+    if (auto result = checkPngName (options.plot); result.failed())
+        return result;
+
+    SettingMeasurements measurements;
+    if (auto result = measureSettings (options.render.settings, measurements); result.failed())
+        return result;
+
+    if (auto result = writePng (paintSettingPlot (measurements, options.plotSize), options.plot); result.failed())
+        return result;
+
+    std::printf ("plot -> %s: %s\n", options.plot.getFileName().toRawUTF8(), measurements.settings.toRawUTF8());
+    return juce::Result::ok();
+}
+
+int runWithOptions (const juce::StringArray& args)
+{
+    Options options;
+    if (auto result = parseArguments (args, options); result.failed())
+        return exitCodeOf (result);
+
+    if (options.snapshot != juce::File())
+        return exitCodeOf (snapshot (options));
+
+    if (options.plot != juce::File())
+        return exitCodeOf (plot (options));
+
+    return render (options);
+}
+
+int run (const juce::StringArray& args)
 {
     if (const auto index = args.indexOf ("--make-demo"); index >= 0)
     {
         if (index + 1 >= args.size())
-            return fail ("--make-demo needs an output file");
+            return exitCodeOf (fail ("--make-demo needs an output file"));
 
-        return makeDemo (args[index + 1]);
+        return exitCodeOf (makeDemo (args[index + 1]));
     }
 
     if (args.contains ("--list-parameters"))
-    {
-        NorvaneProcessor processor;
-        listParameters (processor);
-        return juce::Result::ok();
-    }
-
-    if (args.contains ("--list-presets"))
-    {
+        listParameters();
+    else if (args.contains ("--list-presets"))
         listPresets();
-        return juce::Result::ok();
-    }
-
-    if (args.contains ("--help") || args.contains ("-h"))
-    {
+    else if (args.contains ("--help") || args.contains ("-h"))
         std::printf ("%s", usage);
-        return juce::Result::ok();
-    }
+    else
+        return runWithOptions (args);
 
-    Options options;
-    if (auto result = parseArguments (args, options); result.failed())
-        return result;
-
-    return options.snapshot != juce::File() ? snapshot (options) : render (options);
+    return 0;
 }
-}
+} // namespace
 
 int main (int argc, char* argv[])
 {
@@ -508,12 +323,5 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    const auto result = run (args);
-    if (result.failed())
-    {
-        std::fprintf (stderr, "norvane-render: %s\n", result.getErrorMessage().trimEnd().toRawUTF8());
-        return 1;
-    }
-
-    return 0;
+    return run (args);
 }

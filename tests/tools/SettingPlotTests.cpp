@@ -1,0 +1,152 @@
+#include "OfflineRender.h"
+#include "RendererRun.h"
+#include "SettingMeasurements.h"
+
+using namespace EngineTest;
+using namespace RendererRun;
+
+namespace
+{
+SettingMeasurements measure (const juce::StringArray& assignments)
+{
+    ProcessorSettings settings;
+    for (const auto& assignment : assignments)
+        EXPECT_TRUE (settings.addSetting (assignment).wasOk());
+
+    SettingMeasurements measurements;
+    EXPECT_TRUE (measureSettings (settings, measurements).wasOk());
+    return measurements;
+}
+
+// The level of a harmonic against the fundamental by a plain DFT over whole cycles of both.
+double harmonicAgainstFundamentalDb (const float* samples, int length, double fundamental, int harmonic, double sampleRate)
+{
+    const auto dftMagnitude = [&] (double frequency)
+    {
+        std::complex<double> sum;
+        for (int i = 0; i < length; ++i)
+            sum += (double) samples[i] * std::polar (1.0, -juce::MathConstants<double>::twoPi * frequency * i / sampleRate);
+        return std::abs (sum);
+    };
+
+    return 20.0 * std::log10 (dftMagnitude (fundamental * harmonic) / dftMagnitude (fundamental));
+}
+} // namespace
+
+TEST (SettingMeasurements, SineAmplitudeFitsAnyWindow)
+{
+    for (const auto& [frequency, length] : { std::pair { 20.0, 24000 }, { 997.0, 1234 }, { 15000.0, 480 } })
+    {
+        std::vector<float> sine ((size_t) length);
+        for (int i = 0; i < length; ++i)
+            sine[(size_t) i] = (float) (0.25 * std::sin (juce::MathConstants<double>::twoPi * frequency * i / 48000.0 + 0.7)
+                                        + 0.1 * std::sin (juce::MathConstants<double>::twoPi * 3.1 * frequency * i / 48000.0));
+
+        EXPECT_NEAR (sineAmplitude (sine.data(), length, frequency, 48000.0), 0.25, 0.0025) << frequency << " Hz";
+    }
+}
+
+TEST (SettingMeasurements, NeutralSettingsAreFlatAndLinear)
+{
+    const auto m = measure ({});
+
+    ASSERT_EQ (m.frequencies.size(), 61u);
+    EXPECT_NEAR (m.frequencies.front(), 20.0, 1.0e-9);
+    EXPECT_NEAR (m.frequencies.back(), 20000.0, 1.0e-6);
+
+    // Flat within 0.1 dB wherever the output DC blocker's first-order high-pass (a corner
+    // below 40 Hz) costs less than that; from 100 Hz up it may only fall gently toward the bass.
+    for (size_t level = 0; level < m.responseDb.size(); ++level)
+    {
+        for (size_t i = 0; i < m.frequencies.size(); ++i)
+        {
+            const auto frequency = m.frequencies[i];
+            SCOPED_TRACE (juce::String (frequency) + " Hz at " + juce::String (m.responseLevelsDb[level]) + " dBFS");
+
+            if (frequency >= 250.0)
+            {
+                EXPECT_NEAR (m.responseDb[level][i], 0.0, 0.1);
+            }
+            else if (frequency >= 100.0)
+            {
+                EXPECT_NEAR (m.responseDb[level][i], -0.25, 0.35);
+            }
+        }
+    }
+
+    for (size_t h = 1; h < m.harmonicsDb.size(); ++h)
+        EXPECT_LT (m.harmonicsDb[h], -90.0) << "harmonic " << h + 1;
+
+    ASSERT_EQ (m.inputLevelsDb.size(), 31u);
+    for (size_t i = 0; i < m.inputLevelsDb.size(); ++i)
+        EXPECT_NEAR (m.outputLevelsDb[i], m.inputLevelsDb[i], 0.1) << m.inputLevelsDb[i] << " dBFS in";
+}
+
+TEST (SettingMeasurements, FullPresenceShowsItsPeakNearThreeKilohertz)
+{
+    const auto m = measure ({ "presence=9.6" });
+    const auto at = [&] (size_t level, double frequency)
+    {
+        const auto nearest = std::min_element (m.frequencies.begin(), m.frequencies.end(), [&] (double a, double b)
+                                               { return std::abs (std::log (a / frequency)) < std::abs (std::log (b / frequency)); });
+        return m.responseDb[level][(size_t) (nearest - m.frequencies.begin())];
+    };
+
+    // Below the band threshold: the full 4.8 dB peak at 3 kHz, plus a little of the air shelf.
+    const auto& quiet = m.responseDb[0];
+    const auto peak = (size_t) (std::max_element (quiet.begin(), quiet.end()) - quiet.begin());
+    EXPECT_GT (m.frequencies[peak], 2400.0);
+    EXPECT_LT (m.frequencies[peak], 4000.0);
+    EXPECT_GT (quiet[peak], 4.8);
+    EXPECT_LT (quiet[peak], 6.5);
+    EXPECT_NEAR (at (0, 200.0), 0.0, 0.3) << "200 Hz is left alone";
+
+    // Louder, the band-driven gain takes the peak down, and more so the louder it is.
+    EXPECT_LT (at (1, 3000.0), at (0, 3000.0) - 1.0);
+    EXPECT_LT (at (2, 3000.0), at (1, 3000.0) - 1.0);
+}
+
+TEST (SettingMeasurements, WarmthShowsTheSecondHarmonicAsMeasuredDirectly)
+{
+    const auto m = measure ({ "warmth=100" });
+
+    NorvaneProcessor processor;
+    setParameter (processor, "warmth", 100.0f);
+    juce::AudioBuffer<float> sine (2, 72000);
+    for (int i = 0; i < sine.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            sine.setSample (c, i, (float) (std::pow (10.0, -12.0 / 20.0) * std::sin (juce::MathConstants<double>::twoPi * 100.0 * i / 48000.0)));
+
+    OfflineRenderSettings settings;
+    settings.sampleRate = 48000.0;
+    const auto output = renderOffline (processor, sine, settings);
+
+    // The last second, a whole number of cycles.
+    const auto direct = harmonicAgainstFundamentalDb (output.getReadPointer (0, 24000), 48000, 100.0, 2, 48000.0);
+    EXPECT_GT (direct, -60.0) << "warmth adds a second harmonic";
+    EXPECT_NEAR (m.harmonicsDb[1], direct, 0.2);
+    EXPECT_EQ (m.harmonicsDb[0], 0.0);
+}
+
+TEST_F (RendererTest, PlotIsTheSamePictureForTheSameSettings)
+{
+    const juce::StringArray settings { "--preset", "Vocal Silk", "--set", "warmth=70", "--plot-size", "900x400" };
+
+    for (const auto* name : { "a.png", "b.png" })
+    {
+        auto arguments = settings;
+        arguments.addArray ({ "--plot", path (name) });
+        const auto result = runRenderer (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("warmth=70")) << result.output;
+    }
+
+    EXPECT_TRUE (folder.getChildFile ("a.png").hasIdenticalContentTo (folder.getChildFile ("b.png")));
+
+    const auto image = juce::ImageFileFormat::loadFrom (folder.getChildFile ("a.png"));
+    EXPECT_EQ (image.getWidth(), 900);
+    EXPECT_EQ (image.getHeight(), 400);
+
+    ASSERT_EQ (runRenderer ({ "--plot", path ("c.png"), "--preset", "Vocal Silk", "--plot-size", "900x400" }).exitCode, 0);
+    EXPECT_FALSE (folder.getChildFile ("a.png").hasIdenticalContentTo (folder.getChildFile ("c.png"))) << "the settings must show";
+}

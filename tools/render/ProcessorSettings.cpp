@@ -1,0 +1,143 @@
+#include "ProcessorSettings.h"
+
+#include "ParameterLayout.h"
+
+namespace
+{
+juce::Result fail (const juce::String& message) { return juce::Result::fail (message); }
+
+juce::StringArray parameterIds (NorvaneProcessor& processor)
+{
+    juce::StringArray ids;
+    for (auto* p : processor.getParameters())
+        ids.add (dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID());
+    return ids;
+}
+
+bool isNumber (const juce::String& text)
+{
+    return text.isNotEmpty() && text.retainCharacters ("+-.0123456789eE") == text
+           && text.containsAnyOf ("0123456789");
+}
+
+juce::Result applySetting (NorvaneProcessor& processor, const juce::String& id, const juce::String& text)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    if (parameter == nullptr)
+        return fail ("unknown parameter \"" + id + "\"; valid IDs: " + parameterIds (processor).joinIntoString (", "));
+
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+    {
+        const auto index = choice->choices.indexOf (text, true);
+        if (index < 0)
+            return fail (id + " takes " + choice->choices.joinIntoString ("/") + ", not \"" + text + "\"");
+
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
+        return juce::Result::ok();
+    }
+
+    const auto& range = parameter->getNormalisableRange();
+    const auto value = text.getFloatValue();
+
+    if (! isNumber (text) || value < range.start || value > range.end)
+        return fail (id + " takes a number from " + rangeText (*parameter) + ", not \"" + text + "\"");
+
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    return juce::Result::ok();
+}
+
+juce::Result applyPresetFile (NorvaneProcessor& processor, const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return fail ("preset file not found: " + file.getFullPathName());
+
+    const auto xml = juce::parseXML (file);
+    if (xml == nullptr)
+        return fail ("not a preset file: " + file.getFullPathName() + " (not XML)");
+
+    if (auto result = applyPresetXml (*xml, processor.apvts); result.failed())
+        return fail ("not a preset file: " + file.getFullPathName() + " (" + result.getErrorMessage() + ")");
+
+    return juce::Result::ok();
+}
+
+// Only names that stay inside the preset folder.
+juce::File userPresetFile (NorvaneProcessor& processor, const juce::String& name)
+{
+    if (name.isEmpty() || name.startsWith ("/") || name.contains ("..") || name.contains ("\\"))
+        return {};
+
+    return processor.presetManager.getPresetDirectory().getChildFile (name + ".xml");
+}
+} // namespace
+
+juce::Result ProcessorSettings::addSetting (const juce::String& assignment)
+{
+    if (! assignment.contains ("="))
+        return fail ("--set takes id=value, not \"" + assignment + "\"");
+
+    const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+    settings.set (id, assignment.fromFirstOccurrenceOf ("=", false, false).trim());
+    settingOrder.addIfNotAlreadyThere (id);
+    return juce::Result::ok();
+}
+
+juce::String rangeText (juce::RangedAudioParameter& parameter)
+{
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
+        return choice->choices.joinIntoString ("/");
+
+    const auto& range = parameter.getNormalisableRange();
+    return juce::String (range.start, 1) + " to " + juce::String (range.end, 1);
+}
+
+juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameOrFile)
+{
+    if (nameOrFile.endsWithIgnoreCase (".xml"))
+        return applyPresetFile (processor, juce::File::getCurrentWorkingDirectory().getChildFile (nameOrFile));
+
+    if (const auto* preset = findFactoryPreset (nameOrFile))
+        return applyPresetXml (*createPresetXml (*preset), processor.apvts);
+
+    if (const auto file = userPresetFile (processor, nameOrFile); file.existsAsFile())
+        return applyPresetFile (processor, file);
+
+    juce::StringArray names;
+    for (const auto& p : factoryPresets)
+        names.add (p.name);
+
+    return fail ("unknown preset \"" + nameOrFile + "\"; factory presets: " + names.joinIntoString (", ")
+                 + "; user presets are read from " + processor.presetManager.getPresetDirectory().getFullPathName());
+}
+
+juce::Result configure (NorvaneProcessor& processor, const ProcessorSettings& settings)
+{
+    if (settings.preset.isNotEmpty())
+        if (auto result = applyPreset (processor, settings.preset); result.failed())
+            return result;
+
+    for (const auto& id : settings.settingOrder)
+        if (auto result = applySetting (processor, id, settings.settings[id]); result.failed())
+            return result;
+
+    if (settings.gainMatch.isNotEmpty())
+        processor.autoGainEnabled = settings.gainMatch == "on";
+
+    // The engine starts in the chosen mode, as it does after a host restores this setting.
+    chooseOversampling (processor, (int) processor.apvts.getRawParameterValue (ParameterLayout::IDs::oversampling)->load());
+    return juce::Result::ok();
+}
+
+juce::String settingsText (NorvaneProcessor& processor)
+{
+    juce::StringArray changed;
+    for (auto* p : processor.getParameters())
+    {
+        auto& parameter = *dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (parameter.getValue() != parameter.getDefaultValue())
+            changed.add (parameter.getParameterID() + "=" + parameter.getCurrentValueAsText());
+    }
+
+    changed.add (juce::String ("gain-match=") + (processor.autoGainEnabled ? "on" : "off"));
+    return changed.joinIntoString (" ");
+}

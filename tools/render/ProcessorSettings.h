@@ -1,0 +1,30 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+// The settings a render, a snapshot or a plot applies to a fresh processor, in the order given
+// on the command line: a preset first, then single parameters, then the gain-match switch.
+struct ProcessorSettings
+{
+    juce::String preset;
+    juce::StringArray settingOrder;
+    juce::StringPairArray settings;
+    juce::String gainMatch;
+
+    // Parses "id=value"; a later value for the same id replaces an earlier one.
+    juce::Result addSetting (const juce::String& assignment);
+};
+
+// A factory preset by name, then a user preset from the per-user preset folder by name
+// (Sub/Name for a subfolder), or a preset file named with ".xml".
+juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameOrFile);
+
+// Applies the settings and starts the engine in the chosen oversampling mode, as a host does
+// when it restores them.
+juce::Result configure (NorvaneProcessor& processor, const ProcessorSettings& settings);
+
+// The parameters that differ from their defaults and the gain-match switch, as id=value text.
+juce::String settingsText (NorvaneProcessor& processor);
+
+// A parameter's range as text: "Off/2x/4x" or "-9.6 to 9.6".
+juce::String rangeText (juce::RangedAudioParameter& parameter);
