@@ -5,7 +5,7 @@
 
 int main (int argc, char** argv)
 {
-    const auto home = makeTemporaryHome();
+    const TemporaryHome home ("norvane-tests");
 
     // With a display, JUCE installs its X error handlers only for an application; without
     // them the first window on a bare X server ends the process.
@@ -18,6 +18,5 @@ int main (int argc, char** argv)
         ::testing::InitGoogleTest (&argc, argv);
         result = RUN_ALL_TESTS();
     }
-    home.deleteRecursively();
     return result;
 }

@@ -5,11 +5,6 @@ using namespace EngineTest;
 namespace
 {
 constexpr double rate = 44100.0;
-
-void setOversampling (NorvaneProcessor& processor, int mode)
-{
-    chooseOversampling (processor, mode);
-}
 }
 
 TEST (BlockChain, EmptyBlocksChangeNothing)
@@ -41,12 +36,11 @@ TEST_P (MixZero, GivesTheDelayedDryPathOnly)
 {
     const auto mode = GetParam();
     NorvaneProcessor processor;
-    engageEveryStage (processor);
+    engageEveryStage (processor, StandardStages::strong);
     setParameter (processor, "mix", 0.0f);
     setParameter (processor, "inputGain", -6.0f);
     setParameter (processor, "outputGain", 4.0f);
-    setOversampling (processor, mode);
-    processor.prepareToPlay (rate, 256);
+    prepareInMode (processor, rate, 256, mode);
 
     const auto input = testSignal (2, 8192, rate);
     const auto output = processInBlocks (processor, input, 256);
@@ -86,8 +80,7 @@ TEST (BlockChain, ReportedLatencyIsTheWholeWetPathDelay)
         for (int mode = 0; mode < 3; ++mode)
         {
             NorvaneProcessor processor;
-            setOversampling (processor, mode);
-            processor.prepareToPlay (sampleRate, 512);
+            prepareInMode (processor, sampleRate, 512, mode);
 
             const auto factor = mode == 0 ? 1 : (mode == 1 ? 2 : 4);
             const auto* oversampler = mode == 0 ? nullptr : (mode == 1 ? processor.oversampler2x.get() : processor.oversampler4x.get());
@@ -106,8 +99,7 @@ TEST (BlockChain, WetImpulseArrivesAtTheReportedLatencyInEveryMode)
     for (int mode = 0; mode < 3; ++mode)
     {
         NorvaneProcessor processor;
-        setOversampling (processor, mode);
-        processor.prepareToPlay (rate, 256);
+        prepareInMode (processor, rate, 256, mode);
 
         juce::AudioBuffer<float> input (1, 2048);
         input.clear();
@@ -174,12 +166,12 @@ TEST (BlockChain, MonoEqualsChannelZeroOfDuplicatedStereo)
         NorvaneProcessor mono, stereo;
         for (auto* processor : { &mono, &stereo })
         {
-            engageEveryStage (*processor);
+            engageEveryStage (*processor, StandardStages::strong);
             setParameter (*processor, "stereoFocus", 0.0f);
             setParameter (*processor, "mix", 70.0f);
-            setOversampling (*processor, mode);
+            chooseOversampling (*processor, mode);
         }
-        useMono (mono);
+        useChannels (mono, 1);
         mono.prepareToPlay (rate, 256);
         stereo.prepareToPlay (rate, 256);
 
@@ -258,7 +250,7 @@ TEST (BlockChain, GainsAreAppliedPerSampleInDecibels)
     for (const auto* parameterId : { "inputGain", "outputGain" })
     {
         NorvaneProcessor processor;
-        useMono (processor);
+        useChannels (processor, 1);
         setParameter (processor, "mix", 0.0f);
         setParameter (processor, parameterId, -12.0f);
         processor.prepareToPlay (rate, 256);
@@ -305,7 +297,7 @@ TEST (BlockChain, BlockSizeDoesNotChangeTheResult)
     for (const auto blockSize : { 512, 1, 37, 4096 })
     {
         NorvaneProcessor processor;
-        engageEveryStage (processor);
+        engageEveryStage (processor, StandardStages::strong);
         setParameter (processor, "mix", 80.0f);
         processor.prepareToPlay (rate, blockSize);
         const auto output = processInBlocks (processor, input, blockSize);
@@ -328,9 +320,9 @@ TEST (BlockChain, OversizedBlocksAreProcessedInPieces)
         NorvaneProcessor small, conforming;
         for (auto* processor : { &small, &conforming })
         {
-            engageEveryStage (*processor);
+            engageEveryStage (*processor, StandardStages::strong);
             setParameter (*processor, "mix", 60.0f);
-            setOversampling (*processor, mode);
+            chooseOversampling (*processor, mode);
         }
         small.prepareToPlay (rate, 250);
         conforming.prepareToPlay (rate, 250);
@@ -347,7 +339,7 @@ TEST (BlockChain, SettingsRestoredBeforeTheFirstBlockApplyAtOnce)
 {
     const auto applySession = [] (NorvaneProcessor& processor)
     {
-        engageEveryStage (processor);
+        engageEveryStage (processor, StandardStages::strong);
         setParameter (processor, "inputGain", 9.0f);
         setParameter (processor, "outputGain", -6.0f);
         setParameter (processor, "mix", 60.0f);

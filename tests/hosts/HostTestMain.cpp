@@ -17,8 +17,8 @@ void linkBuiltLv2Bundle (const juce::File& home)
 
 int main (int argc, char** argv)
 {
-    const auto home = makeTemporaryHome();
-    linkBuiltLv2Bundle (home);
+    const TemporaryHome home ("norvane-tests");
+    linkBuiltLv2Bundle (home.folder);
 
     // A non-null application factory makes JUCE install its X error handlers, which a program
     // that opens windows needs; no application object is ever created.
@@ -30,6 +30,5 @@ int main (int argc, char** argv)
         ::testing::InitGoogleTest (&argc, argv);
         result = RUN_ALL_TESTS();
     }
-    home.deleteRecursively();
     return result;
 }

@@ -198,17 +198,13 @@ TEST_P (SteadyStateBlocks, NeitherAllocateNorLock)
     NorvaneProcessor processor;
     if (s.numChannels == 1)
     {
-        juce::AudioProcessor::BusesLayout mono;
-        mono.inputBuses.add (juce::AudioChannelSet::mono());
-        mono.outputBuses.add (juce::AudioChannelSet::mono());
-        ASSERT_TRUE (processor.setBusesLayout (mono));
+        ASSERT_TRUE (useChannels (processor, 1));
     }
 
-    setOversampling (processor, s.mode);
     processor.autoGainEnabled = true;
-    processor.prepareToPlay (rate, prepared);
+    prepareInMode (processor, rate, prepared, s.mode);
 
-    ProgramMaterial material (rate, 3);
+    SongMaterial material (rate, 3);
     juce::Random random (11);
     juce::AudioBuffer<float> block (s.numChannels, 4 * prepared);
 
@@ -244,7 +240,7 @@ TEST (OversamplingChange, IsTheBlockThatAllocates)
     NorvaneProcessor processor;
     processor.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> block (2, 256);
-    ProgramMaterial material (48000.0, 5);
+    SongMaterial material (48000.0, 5);
 
     material.fill (block);
     EXPECT_EQ (countedProcessBlock (processor, block).allocations, 0);

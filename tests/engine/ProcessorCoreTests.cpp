@@ -1,9 +1,11 @@
 #include "PluginProcessor.h"
+#include "Processing.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using TestSupport::setParameter;
 using Set = juce::AudioChannelSet;
 
 juce::AudioProcessor::BusesLayout layoutOf (const Set& input, const Set& output)
@@ -12,12 +14,6 @@ juce::AudioProcessor::BusesLayout layoutOf (const Set& input, const Set& output)
     layout.inputBuses.add (input);
     layout.outputBuses.add (output);
     return layout;
-}
-
-void setParameter (NorvaneProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
 int truncatedLatency (const std::unique_ptr<juce::dsp::Oversampling<float>>& oversampler)
