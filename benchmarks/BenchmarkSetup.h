@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PluginProcessor.h"
 #include "SignalSources.h"
 #include "StageSettings.h"
 
@@ -11,12 +10,6 @@ namespace BenchmarkSetup
     constexpr double programRms = 0.0447; // about -27 dBFS
 
     inline constexpr auto& settings = TestSupport::StandardStages::moderate;
-
-    inline void engageEveryStage (NorvaneProcessor& processor, int oversamplingMode)
-    {
-        TestSupport::engageEveryStage (processor, settings);
-        chooseOversampling (processor, oversamplingMode);
-    }
 
     // A few seconds of stereo material, looped by the benchmarks.
     inline juce::AudioBuffer<float> programMaterial (double sampleRate, double seconds = 4.0)
