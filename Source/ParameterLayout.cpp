@@ -1,9 +1,48 @@
 #include "ParameterLayout.h"
 
+#include <cmath>
+
 namespace ParameterLayout
 {
 namespace
 {
+    float presentValueOf (const juce::AudioParameterFloat& parameter) { return parameter.get(); }
+    float presentValueOf (const juce::AudioParameterChoice& parameter) { return (float) parameter.getIndex(); }
+
+    // The framework passes a host's value on as it is, even when it is not a number. Every
+    // value a host sets, normalised or plain, goes through the parameter's range, so the range
+    // turns such a value into the parameter's present one: the setting stays as it was.
+    template <typename Parameter>
+    class KeepsValueOnNaN final : public Parameter
+    {
+    public:
+        template <typename... Args>
+        explicit KeepsValueOnNaN (Args&&... args)
+            : Parameter (std::forward<Args> (args)...),
+              guardedRange (guard (Parameter::getNormalisableRange()))
+        {
+        }
+
+        const juce::NormalisableRange<float>& getNormalisableRange() const override { return guardedRange; }
+
+    private:
+        juce::NormalisableRange<float> guard (const juce::NormalisableRange<float>& plain)
+        {
+            juce::NormalisableRange<float> guarded {
+                plain.start, plain.end,
+                [this, plain] (float, float, float normalised) { return std::isnan (normalised) ? presentValueOf (*this) : plain.convertFrom0to1 (normalised); },
+                [plain] (float, float, float plainValue) { return plain.convertTo0to1 (plainValue); },
+                [this, plain] (float, float, float plainValue) { return std::isnan (plainValue) ? presentValueOf (*this) : plain.snapToLegalValue (plainValue); }
+            };
+            guarded.interval = plain.interval;
+            guarded.skew = plain.skew;
+            guarded.symmetricSkew = plain.symmetricSkew;
+            return guarded;
+        }
+
+        const juce::NormalisableRange<float> guardedRange;
+    };
+
     struct FloatSpec
     {
         const juce::String& id;
@@ -15,7 +54,7 @@ namespace
 
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const FloatSpec& spec)
     {
-        return std::make_unique<juce::AudioParameterFloat> (
+        return std::make_unique<KeepsValueOnNaN<juce::AudioParameterFloat>> (
             juce::ParameterID { spec.id, spec.versionHint },
             spec.name,
             juce::NormalisableRange<float> { spec.minimum, spec.maximum, spec.step, 1.0f },
@@ -45,7 +84,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     for (const auto& spec : floats)
         layout.add (makeFloat (spec));
 
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { IDs::oversampling, 1 },
+    layout.add (std::make_unique<KeepsValueOnNaN<juce::AudioParameterChoice>> (juce::ParameterID { IDs::oversampling, 1 },
                                                               "Oversampling",
                                                               juce::StringArray { "Off", "2x", "4x" },
                                                               0));

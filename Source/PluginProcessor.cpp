@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 #include "ParameterLayout.h"
+#include "engine/DelayRing.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -143,14 +144,6 @@ bool NorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
 }
 
-std::unique_ptr<juce::dsp::Oversampling<float>> NorvaneProcessor::makeOversampler (int numChannels, size_t stages, int blockSize)
-{
-    auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) numChannels, stages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    oversampler->initProcessing ((size_t) blockSize);
-    return oversampler;
-}
-
 juce::dsp::Oversampling<float>* NorvaneProcessor::oversamplerFor (int mode) const
 {
     if (mode == 2)
@@ -168,6 +161,13 @@ int NorvaneProcessor::wetPathLatency (int mode, double sampleRate) const
     const auto* oversampler = oversamplerFor (mode);
     const auto resampling = oversampler != nullptr ? (double) oversampler->getLatencyInSamples() : 0.0;
     return juce::roundToInt (resampling + lookahead);
+}
+
+// The dry delay ring's own delay: the whole latency at the host rate with oversampling off;
+// under oversampling only the lookahead, at the oversampled rate inside the round trip.
+int NorvaneProcessor::dryDelayFor (int mode) const
+{
+    return mode == 0 ? modeLatency[0] : transientSoftener.delayLength;
 }
 
 void NorvaneProcessor::prepareStages (double moduleRate)
@@ -198,12 +198,55 @@ void NorvaneProcessor::restartAutoGain() noexcept
     autoGainValue = 1.0;
 }
 
+// Everything any mode needs is made here, so that a change of mode on the audio thread
+// only switches (startMode).
 void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     preparedSampleRate = sampleRate;
     preparedBlockSize = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : fallbackBlockSize;
+    awaitingFirstBlock = true;
 
-    const auto rate = (float) sampleRate;
+    // With no usable rate the smoothers jump (startMode); the filters, envelopes and the
+    // delays are prepared for the default rate so that the audio stays defined.
+    const auto hostRate = sampleRate > 0.0 ? sampleRate : fallbackSampleRate;
+    const auto numChannels = getTotalNumInputChannels();
+
+    oversampler2x = makeResampler (numChannels, 1, preparedBlockSize);
+    oversampler4x = makeResampler (numChannels, 2, preparedBlockSize);
+    prepare (dryRoundTrip, numChannels, preparedBlockSize);
+    reserveLookahead (transientSoftener, hostRate * oversamplingFactor (2));
+    prepareAutoGain (hostRate);
+
+    if (dryBuffer.getNumChannels() != numChannels || dryBuffer.getNumSamples() != preparedBlockSize)
+        dryBuffer.setSize (numChannels, preparedBlockSize);
+
+    for (int mode = 0; mode < (int) modeLatency.size(); ++mode)
+        modeLatency[(size_t) mode] = wetPathLatency (mode, hostRate);
+
+    // Sized for the longest need of any mode: the whole latency at the host rate, or an
+    // oversampled block and its lookahead.
+    const auto longestLatency = *std::max_element (modeLatency.begin(), modeLatency.end());
+    const auto oversampledBlock = preparedBlockSize * oversamplingFactor (2) + lookaheadLength (hostRate * oversamplingFactor (2));
+    const auto delayLength = juce::jmax (preparedBlockSize + longestLatency, oversampledBlock) + 1;
+
+    if (dryDelayBuffer.getNumChannels() != numChannels || dryDelayBuffer.getNumSamples() != delayLength)
+        dryDelayBuffer.setSize (numChannels, delayLength);
+
+    prepare (bypassFade, numChannels, preparedBlockSize, longestLatency, hostRate);
+    dcBlockerPole = (float) std::pow (0.995, 44100.0 / hostRate);
+
+    startMode (oversamplingMode.load (std::memory_order_relaxed));
+    setLatencySamples (dryDelaySamples);
+}
+
+// Starts processing in a mode from rest: smoothers at the present values, stages prepared
+// for the mode's rate with cleared states, gain matching restarted, the resamplers and the
+// dry delay cleared. Allocates nothing, so that the audio thread can change modes.
+void NorvaneProcessor::startMode (int mode) noexcept
+{
+    preparedMode = juce::jlimit (0, 2, mode);
+
+    const auto rate = (float) preparedSampleRate;
     const auto c50 = rate > 0.0f ? std::exp (-1.0f / (rate * 0.05f)) : 0.0f;
     const auto c100 = rate > 0.0f ? std::exp (-1.0f / (rate * 0.1f)) : 0.0f;
 
@@ -211,41 +254,26 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     resetSmoother (outputGainSmoother, c50, outputGainParam->load (std::memory_order_relaxed));
     resetSmoother (mixSmoother, c50, mixParam->load (std::memory_order_relaxed));
     resetSmoother (warmthSmoother, c100, warmthParam->load (std::memory_order_relaxed));
-    awaitingFirstBlock = true;
 
-    // With no usable rate the smoothers jump (above); the filters, envelopes and the delay
-    // are prepared for the default rate so that the audio stays defined.
-    const auto hostRate = sampleRate > 0.0 ? sampleRate : fallbackSampleRate;
-
-    const auto numChannels = getTotalNumInputChannels();
-    oversampler2x = makeOversampler (numChannels, 1, preparedBlockSize);
-    oversampler4x = makeOversampler (numChannels, 2, preparedBlockSize);
-
-    preparedMode = oversamplingMode.load (std::memory_order_relaxed);
+    const auto hostRate = preparedSampleRate > 0.0 ? preparedSampleRate : fallbackSampleRate;
     prepareStages (hostRate * oversamplingFactor (preparedMode));
-    prepareAutoGain (hostRate);
+    restartAutoGain();
 
-    if (dryBuffer.getNumChannels() != numChannels || dryBuffer.getNumSamples() != preparedBlockSize)
-        dryBuffer.setSize (numChannels, preparedBlockSize);
+    for (auto* oversampler : { oversampler2x.get(), oversampler4x.get() })
+        oversampler->reset();
 
-    dryDelaySamples = wetPathLatency (preparedMode, hostRate);
-    setLatencySamples (dryDelaySamples);
-
-    // Sized for the longest mode, so switching modes keeps the ring's memory.
-    const auto longestLatency = juce::jmax (0, wetPathLatency (0, hostRate), wetPathLatency (1, hostRate), wetPathLatency (2, hostRate));
-    const auto delayLength = preparedBlockSize + longestLatency + 1;
-
-    if (dryDelayBuffer.getNumChannels() != numChannels || dryDelayBuffer.getNumSamples() != delayLength)
-        dryDelayBuffer.setSize (numChannels, delayLength);
-
+    clearState (dryRoundTrip);
+    dryDelaySamples = modeLatency[(size_t) preparedMode];
     dryDelayBuffer.clear();
     dryDelayWritePos = 0;
+    bypassFade.delaySamples = dryDelaySamples;
 }
 
 // A change of the oversampling choice, or a restored state whose mode differs from the
-// prepared one, prepares the engine again here on the audio thread: the stages, latency
-// and dry delay must always belong to the mode being processed.
-void NorvaneProcessor::followOversamplingChoice()
+// prepared one, switches the engine here on the audio thread: the stages, latency and dry
+// delay must always belong to the mode being processed. The host learns the new latency
+// from the message thread.
+void NorvaneProcessor::followOversamplingChoice() noexcept
 {
     const auto choice = (int) oversamplingParam->load (std::memory_order_relaxed);
 
@@ -253,16 +281,18 @@ void NorvaneProcessor::followOversamplingChoice()
         oversamplingMode.store (choice, std::memory_order_relaxed);
 
     if (oversamplingMode.load (std::memory_order_relaxed) != preparedMode)
-        prepareToPlay (preparedSampleRate, preparedBlockSize);
+    {
+        startMode (oversamplingMode.load (std::memory_order_relaxed));
+        latencyReport.post (dryDelaySamples);
+    }
 }
 
 // Hosts that prepare a plug-in on creation restore a reopened session afterwards: a state
 // restored before the first block is taken at once rather than faded in from the defaults.
 // A restore during playback glides like any other change.
-void NorvaneProcessor::takeRestoredSettingsAtOnce() noexcept
+void NorvaneProcessor::takeRestoredSettingsAtOnce (bool firstBlock) noexcept
 {
     const auto restored = stateRestored.exchange (false, std::memory_order_relaxed);
-    const auto firstBlock = std::exchange (awaitingFirstBlock, false);
 
     if (! (restored && firstBlock))
         return;
@@ -272,6 +302,18 @@ void NorvaneProcessor::takeRestoredSettingsAtOnce() noexcept
 }
 
 void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, false);
+}
+
+// A plug-in with latency must keep a bypassed track in time: the host's bypass gives the
+// input delayed by the reported latency, through a short fade.
+void NorvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void NorvaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -287,7 +329,8 @@ void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     mixSmoother.target = mixParam->load (std::memory_order_relaxed);
 
     followOversamplingChoice();
-    takeRestoredSettingsAtOnce();
+    const auto firstBlock = std::exchange (awaitingFirstBlock, false);
+    takeRestoredSettingsAtOnce (firstBlock);
 
     if (numChannels < 1)
         return;
@@ -298,17 +341,19 @@ void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     for (int start = 0; start < numSamples;)
     {
         const auto length = lengthUpToLastNonFinite (channels, numChannels, start, juce::jmin (preparedBlockSize, numSamples - start));
-        processChunk (channels, numChannels, start, length);
+        processChunk (channels, numChannels, start, length, firstBlock && start == 0, bypassed);
         start += length;
     }
 }
 
-void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannels, int startSample, int numSamples)
+void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannels, int startSample, int numSamples,
+                                      bool firstOfPreparation, bool bypassed)
 {
     std::array<float*, 2> channels {};
     for (int c = 0; c < numChannels; ++c)
         channels[(size_t) c] = blockChannels[c] + startSample;
 
+    storeInput (bypassFade, channels.data(), numChannels, numSamples);
     applySmoothedGain (inputGainSmoother, channels.data(), numChannels, numSamples);
 
     for (int c = 0; c < numChannels; ++c)
@@ -319,18 +364,23 @@ void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannel
 
     updateStageControls();
 
+    if (firstOfPreparation)
+        startStageControlsAtTargets();
+
     if (auto* oversampler = oversamplerFor (oversamplingMode.load (std::memory_order_relaxed)))
         runStagesOversampled (*oversampler, blockChannels, numChannels, startSample, numSamples);
     else
         runStages (channels[0], channels[(size_t) (numChannels - 1)], numChannels, numSamples);
 
-    mixWithDelayedDry (channels.data(), numChannels, numSamples);
+    alignDry (numChannels, numSamples);
+    mixWithAlignedDry (channels.data(), numChannels, numSamples);
 
     if (autoGainEnabled.load (std::memory_order_relaxed))
         applyAutoGain (channels.data(), numChannels, numSamples);
 
     applyDcBlocker (channels.data(), numChannels, numSamples);
     applySmoothedGain (outputGainSmoother, channels.data(), numChannels, numSamples);
+    applyBypass (bypassFade, bypassed, channels.data(), numChannels, numSamples);
     clearNonFiniteState();
 }
 
@@ -349,6 +399,14 @@ void NorvaneProcessor::updateStageControls()
     updateControls (spectralTiltStage, spectralTilt, presence);
     updateControls (cohesionEngine, cohesion);
     updateControls (stereoFocusStage, stereoFocus);
+}
+
+// A render or a bounce starts at its settings: the stages' own smoothed controls begin at
+// their targets, as the processor's smoothers do after preparation.
+void NorvaneProcessor::startStageControlsAtTargets() noexcept
+{
+    startAtTargets (transientSoftener);
+    startAtTargets (warmthCompressor);
 }
 
 // With one channel, left and right are the same array and every stage sees each sample once.
@@ -382,64 +440,58 @@ void NorvaneProcessor::runStagesOversampled (juce::dsp::Oversampling<float>& ove
     oversampler.processSamplesDown (block);
 }
 
-// The dry signal reaches the mix exactly as late as the wet path, so a partial mix stays in phase.
-void NorvaneProcessor::mixWithDelayedDry (float* const* channels, int numChannels, int numSamples)
+// The dry signal as it meets the processed one: delayed by the whole latency with
+// oversampling off, or through the round trip of the processed path's resampling.
+void NorvaneProcessor::alignDry (int numChannels, int numSamples)
 {
-    const auto length = dryDelayBuffer.getNumSamples();
+    auto* const* aligned = dryRoundTrip.aligned.getArrayOfWritePointers();
+    const auto delay = dryDelayFor (preparedMode);
+    auto* resampler = resamplerFor (dryRoundTrip, preparedMode);
 
-    for (int c = 0; c < numChannels; ++c)
+    if (resampler == nullptr)
     {
-        const auto* dry = dryBuffer.getReadPointer (c);
-        auto* ring = dryDelayBuffer.getWritePointer (c);
-
-        for (int i = 0, index = dryDelayWritePos; i < numSamples; ++i)
-        {
-            ring[index] = dry[i];
-
-            if (++index == length)
-                index = 0;
-        }
+        pushToRing (dryDelayBuffer, dryDelayWritePos, dryBuffer.getArrayOfReadPointers(), numChannels, numSamples);
+        readDelayedFromRing (dryDelayBuffer, dryDelayWritePos, delay, aligned, numChannels, numSamples);
+        return;
     }
 
-    const auto readStart = (length + dryDelayWritePos - dryDelaySamples) % length;
+    juce::dsp::AudioBlock<float> dry (dryBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
+    auto upsampled = resampler->processSamplesUp (dry);
+    std::array<float*, 2> up {};
+    for (int c = 0; c < numChannels; ++c)
+        up[(size_t) c] = upsampled.getChannelPointer ((size_t) c);
+
+    const auto upsampledLength = (int) upsampled.getNumSamples();
+    pushToRing (dryDelayBuffer, dryDelayWritePos, up.data(), numChannels, upsampledLength);
+    readDelayedFromRing (dryDelayBuffer, dryDelayWritePos, delay, up.data(), numChannels, upsampledLength);
+
+    juce::dsp::AudioBlock<float> alignedBlock (aligned, (size_t) numChannels, (size_t) numSamples);
+    resampler->processSamplesDown (alignedBlock);
+}
+
+void NorvaneProcessor::mixWithAlignedDry (float* const* channels, int numChannels, int numSamples)
+{
+    const auto* const* aligned = dryRoundTrip.aligned.getArrayOfReadPointers();
 
     if (isSettled (mixSmoother))
     {
         const auto wet = mixSmoother.current / 100.0f;
 
         for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* ring = dryDelayBuffer.getReadPointer (c);
-            auto* samples = channels[c];
+            for (int i = 0; i < numSamples; ++i)
+                channels[c][i] = aligned[c][i] * (1.0f - wet) + wet * channels[c][i];
 
-            for (int i = 0, index = readStart; i < numSamples; ++i)
-            {
-                samples[i] = ring[index] * (1.0f - wet) + wet * samples[i];
-
-                if (++index == length)
-                    index = 0;
-            }
-        }
+        return;
     }
-    else
+
+    for (int i = 0; i < numSamples; ++i)
     {
-        for (int i = 0, index = readStart; i < numSamples; ++i)
-        {
-            OnePole::step (mixSmoother.current, mixSmoother.target, mixSmoother.coeff);
-            const auto wet = mixSmoother.current / 100.0f;
+        OnePole::step (mixSmoother.current, mixSmoother.target, mixSmoother.coeff);
+        const auto wet = mixSmoother.current / 100.0f;
 
-            for (int c = 0; c < numChannels; ++c)
-            {
-                const auto delayed = dryDelayBuffer.getSample (c, index);
-                channels[c][i] = delayed * (1.0f - wet) + wet * channels[c][i];
-            }
-
-            if (++index == length)
-                index = 0;
-        }
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] = aligned[c][i] * (1.0f - wet) + wet * channels[c][i];
     }
-
-    dryDelayWritePos = (dryDelayWritePos + numSamples) % length;
 }
 
 void NorvaneProcessor::applyAutoGain (float* const* channels, int numChannels, int numSamples)
@@ -483,7 +535,7 @@ void NorvaneProcessor::applyAutoGain (float* const* channels, int numChannels, i
     }
 }
 
-// Fixed-pole DC blocker on the output; the pole does not follow the sample rate.
+// DC blocker on the output, with a corner that stays where it is at 44.1 kHz.
 void NorvaneProcessor::applyDcBlocker (float* const* channels, int numChannels, int numSamples)
 {
     for (int c = 0; c < numChannels; ++c)
@@ -495,7 +547,7 @@ void NorvaneProcessor::applyDcBlocker (float* const* channels, int numChannels, 
         for (int i = 0; i < numSamples; ++i)
         {
             const auto x = samples[i];
-            const auto y = x - lastIn + 0.995f * lastOut;
+            const auto y = x - lastIn + dcBlockerPole * lastOut;
             lastIn = x;
             lastOut = y;
             samples[i] = y;
@@ -518,9 +570,13 @@ void NorvaneProcessor::clearNonFiniteState() noexcept
     // The resampling filters cannot be inspected, but they filter exactly what enters and
     // leaves the stages, so they went non-finite together with them.
     if (std::find (std::begin (cleared), std::end (cleared), true) != std::end (cleared))
+    {
         for (auto* oversampler : { oversampler2x.get(), oversampler4x.get() })
             if (oversampler != nullptr)
                 oversampler->reset();
+
+        clearState (dryRoundTrip);
+    }
 
     if (! allFinite (autoGainInputSum, autoGainOutputSum, autoGainValue))
         restartAutoGain();
@@ -607,7 +663,15 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto state = juce::ValueTree::fromXml (*xml);
 
     if (state.hasProperty (oversamplingModeProperty))
-        oversamplingMode.store (juce::jlimit (0, 2, (int) state[oversamplingModeProperty]), std::memory_order_relaxed);
+    {
+        const auto mode = juce::jlimit (0, 2, (int) state[oversamplingModeProperty]);
+        oversamplingMode.store (mode, std::memory_order_relaxed);
+
+        // The host learns the restored mode's latency now, before the block that switches to
+        // it: hosts that read the latency after each block would otherwise see the old one first.
+        if (modeLatency[(size_t) mode] > 0)
+            setLatencySamples (modeLatency[(size_t) mode]);
+    }
 
     if (state.hasProperty (autoGainEnabledProperty))
         autoGainEnabled.store ((bool) state[autoGainEnabledProperty], std::memory_order_relaxed);

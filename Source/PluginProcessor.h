@@ -9,6 +9,9 @@
 #include "dsp/StereoFocus.h"
 #include "dsp/TransientSoftener.h"
 #include "dsp/WarmthCompressor.h"
+#include "engine/BypassFade.h"
+#include "engine/DryRoundTrip.h"
+#include "engine/LatencyReport.h"
 
 #include <array>
 #include <atomic>
@@ -33,6 +36,8 @@ public:
     void releaseResources() override;
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -97,6 +102,8 @@ public:
     double autoGainValue = 1.0;
     double autoGainCoeff = 0.0;
 
+    // The pole keeps the corner it has at 44.1 kHz at every rate.
+    float dcBlockerPole = 0.995f;
     std::array<float, 2> dcBlockerLastOut {};
     std::array<float, 2> dcBlockerLastIn {};
 
@@ -104,36 +111,46 @@ public:
     juce::AudioBuffer<float> dryDelayBuffer;
     int dryDelayWritePos = 0;
     int dryDelaySamples = 0;
+    DryRoundTrip dryRoundTrip;
+
+    BypassFade bypassFade;
 
     // Gain matching on one block: scales the mixed block so its level follows that of the
     // undelayed dry signal in dryBuffer.
     void applyAutoGain (float* const* channels, int numChannels, int numSamples);
 
 private:
-    static std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels, size_t stages, int blockSize);
-
     juce::dsp::Oversampling<float>* oversamplerFor (int mode) const;
     int wetPathLatency (int mode, double sampleRate) const;
+    int dryDelayFor (int mode) const;
     void prepareStages (double moduleRate);
     void prepareAutoGain (double sampleRate);
     void restartAutoGain() noexcept;
-    void followOversamplingChoice();
-    void takeRestoredSettingsAtOnce() noexcept;
+    void startMode (int mode) noexcept;
+    void followOversamplingChoice() noexcept;
+    void takeRestoredSettingsAtOnce (bool firstBlock) noexcept;
 
-    void processChunk (float* const* channels, int numChannels, int startSample, int numSamples);
+    void process (juce::AudioBuffer<float>& buffer, bool bypassed);
+    void processChunk (float* const* channels, int numChannels, int startSample, int numSamples, bool firstOfPreparation, bool bypassed);
     void updateStageControls();
+    void startStageControlsAtTargets() noexcept;
     void runStages (float* left, float* right, int numChannels, int numSamples);
     void runStagesOversampled (juce::dsp::Oversampling<float>& oversampler, float* const* channels, int numChannels, int startSample, int numSamples);
-    void mixWithDelayedDry (float* const* channels, int numChannels, int numSamples);
+    void alignDry (int numChannels, int numSamples);
+    void mixWithAlignedDry (float* const* channels, int numChannels, int numSamples);
     void applyDcBlocker (float* const* channels, int numChannels, int numSamples);
     void clearNonFiniteState() noexcept;
 
-    // The mode the stages, latency and dry delay are prepared for.
+    // The mode the stages, latency and dry delay are prepared for, and each mode's latency.
     int preparedMode = 0;
+    std::array<int, 3> modeLatency {};
 
     // A restored state not yet seen by a block, and whether no block has run since preparation.
     std::atomic<bool> stateRestored { false };
     bool awaitingFirstBlock = true;
+
+    // Last, so that it stops before anything it reports on goes.
+    LatencyReport latencyReport { [this] (int samples) { setLatencySamples (samples); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneProcessor)
 };

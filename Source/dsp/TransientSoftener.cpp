@@ -74,6 +74,12 @@ int lookaheadLength (double moduleRate) noexcept
     return std::max (1, (int) (0.003 * moduleRate));
 }
 
+void reserveLookahead (TransientSoftener& stage, double highestModuleRate)
+{
+    for (auto& line : stage.delayLine)
+        line.reserve ((size_t) lookaheadLength (highestModuleRate));
+}
+
 void prepare (TransientSoftener& stage, double moduleRate)
 {
     stage.sampleRate = moduleRate;
@@ -113,6 +119,11 @@ void updateControls (TransientSoftener& stage, float transientSoftnessPercent, f
     stage.softnessTarget = transientSoftnessPercent / 100.0f * 0.85f;
     stage.attackSmoothing = attackSmoothPercent / 100.0f;
     updateGainCoefficients (stage);
+}
+
+void startAtTargets (TransientSoftener& stage) noexcept
+{
+    stage.softness = stage.softnessTarget;
 }
 
 // The recursions run on local copies of the state (the sample buffers could alias the fields),

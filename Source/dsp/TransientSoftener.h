@@ -41,6 +41,10 @@ struct TransientSoftener
 // The lookahead in samples at a module rate: 3 ms, at least one sample.
 int lookaheadLength (double moduleRate) noexcept;
 
+// Makes room in the lookahead for module rates up to highestModuleRate, so that a later
+// prepare() for any of them keeps its memory.
+void reserveLookahead (TransientSoftener& stage, double highestModuleRate);
+
 // Sets the module rate, sizes and clears the lookahead (3 ms, at least one sample), computes
 // the envelope and smoothing coefficients and resets envelopes, gain and filter states.
 void prepare (TransientSoftener& stage, double moduleRate);
@@ -54,3 +58,6 @@ bool hasFiniteState (const TransientSoftener& stage) noexcept;
 
 // Per-block control. transientSoftnessPercent: -100..100. attackSmoothPercent: 0..100.
 void updateControls (TransientSoftener& stage, float transientSoftnessPercent, float attackSmoothPercent) noexcept;
+
+// Moves the gliding softness straight to its target.
+void startAtTargets (TransientSoftener& stage) noexcept;

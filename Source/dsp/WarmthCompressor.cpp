@@ -244,3 +244,8 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
     dcLastIn = dcIn;
     dcLastOut = dcOut;
 }
+
+void startAtTargets (WarmthCompressor& stage) noexcept
+{
+    stage.drive = stage.driveTarget;
+}

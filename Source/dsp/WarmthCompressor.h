@@ -55,3 +55,6 @@ bool hasFiniteState (const WarmthCompressor& stage) noexcept;
 // Per-block control. warmthPercent: the smoothed warmth, 0..100.
 // characterPercent: the character, -100..100.
 void updateControls (WarmthCompressor& stage, float warmthPercent, float characterPercent) noexcept;
+
+// Moves the gliding drive straight to its target.
+void startAtTargets (WarmthCompressor& stage) noexcept;

@@ -5,6 +5,14 @@ using namespace EngineTest;
 namespace
 {
 constexpr double rate = 44100.0;
+
+// The latency a processor prepared in a mode reports.
+int latencyOfMode (int mode)
+{
+    NorvaneProcessor processor;
+    prepareInMode (processor, rate, 256, mode);
+    return processor.getLatencySamples();
+}
 }
 
 TEST (BlockChain, EmptyBlocksChangeNothing)
@@ -30,27 +38,40 @@ class MixZero : public ::testing::TestWithParam<int>
 {
 };
 
-// With the processed signal faded out, the output is the input after input gain, delayed by
-// exactly the reported latency, DC-blocked and scaled by the output gain.
-TEST_P (MixZero, GivesTheDelayedDryPathOnly)
+// With the processed signal faded out, the output is the dry path alone, after input gain,
+// DC blocker and output gain: the input delayed by exactly the reported latency with
+// oversampling off; under oversampling the input through the processed path's own resampling,
+// which is what neutral stages at a full mix give.
+TEST_P (MixZero, GivesTheAlignedDryPathOnly)
 {
     const auto mode = GetParam();
-    NorvaneProcessor processor;
-    engageEveryStage (processor, StandardStages::strong);
-    setParameter (processor, "mix", 0.0f);
-    setParameter (processor, "inputGain", -6.0f);
-    setParameter (processor, "outputGain", 4.0f);
-    prepareInMode (processor, rate, 256, mode);
-
     const auto input = testSignal (2, 8192, rate);
-    const auto output = processInBlocks (processor, input, 256);
 
-    auto expected = delayed (input, processor.getLatencySamples());
-    expected.applyGain (std::pow (10.0f, -6.0f / 20.0f));
-    dcBlock (expected);
-    expected.applyGain (std::pow (10.0f, 4.0f / 20.0f));
+    const auto render = [&] (bool engaged, float mix) {
+        NorvaneProcessor processor;
+        if (engaged)
+            engageEveryStage (processor, StandardStages::strong);
+        setParameter (processor, "mix", mix);
+        setParameter (processor, "inputGain", -6.0f);
+        setParameter (processor, "outputGain", 4.0f);
+        prepareInMode (processor, rate, 256, mode);
+        return processInBlocks (processor, input, 256);
+    };
 
-    EXPECT_LT (maxDifference (output, expected), 2.0e-6f);
+    const auto output = render (true, 0.0f);
+
+    if (mode == 0)
+    {
+        auto expected = delayed (input, latencyOfMode (0));
+        expected.applyGain (std::pow (10.0f, -6.0f / 20.0f));
+        dcBlock (expected);
+        expected.applyGain (std::pow (10.0f, 4.0f / 20.0f));
+        EXPECT_LT (maxDifference (output, expected), 2.0e-6f);
+    }
+    else
+    {
+        EXPECT_LT (maxDifference (output, render (false, 100.0f)), 2.0e-6f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, MixZero, ::testing::Values (0, 1, 2));
@@ -116,7 +137,7 @@ TEST (BlockChain, WetImpulseArrivesAtTheReportedLatencyInEveryMode)
     }
 }
 
-TEST (BlockChain, OversamplingChangeReprepareInsideTheNextBlock)
+TEST (BlockChain, OversamplingChangeSwitchesInsideTheNextBlock)
 {
     NorvaneProcessor processor;
     processor.prepareToPlay (rate, 256);
@@ -132,11 +153,11 @@ TEST (BlockChain, OversamplingChangeReprepareInsideTheNextBlock)
     processor.processBlock (block, midi);
 
     EXPECT_EQ (processor.oversamplingMode.load(), 1);
-    EXPECT_GT (processor.getLatencySamples(), 66);
-    EXPECT_EQ (processor.getLatencySamples(), processor.dryDelaySamples);
+    EXPECT_EQ (processor.dryDelaySamples, latencyOfMode (1));
     EXPECT_FLOAT_EQ (processor.inputGainSmoother.current, 9.0f) << "smoothers jump to the present values";
-    EXPECT_EQ (processor.dryDelayWritePos, 200) << "the delay line restarted from position 0";
+    EXPECT_EQ (processor.dryDelayWritePos, 400) << "the delay line restarted from position 0, at the oversampled rate";
     EXPECT_EQ (processor.transientSoftener.sampleRate, 2 * rate);
+    EXPECT_EQ (processor.getLatencySamples(), latencyOfMode (0)) << "the host learns the new latency from the message thread";
 }
 
 TEST (BlockChain, RestoredModeIsPreparedBeforeItIsProcessed)
@@ -155,8 +176,21 @@ TEST (BlockChain, RestoredModeIsPreparedBeforeItIsProcessed)
     processor.processBlock (block, midi);
 
     EXPECT_EQ (processor.transientSoftener.sampleRate, 4 * rate);
-    EXPECT_EQ (processor.getLatencySamples(), processor.dryDelaySamples);
-    EXPECT_GT (processor.getLatencySamples(), 33);
+    EXPECT_EQ (processor.dryDelaySamples, latencyOfMode (2));
+}
+
+TEST (BlockChain, RestoredStateTellsTheHostItsModesLatencyAtOnce)
+{
+    NorvaneProcessor saved;
+    chooseOversampling (saved, 2);
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+
+    NorvaneProcessor processor;
+    processor.prepareToPlay (rate, 256);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (processor.getLatencySamples(), latencyOfMode (2));
 }
 
 TEST (BlockChain, MonoEqualsChannelZeroOfDuplicatedStereo)

@@ -55,6 +55,16 @@ protected:
         return runMessagesUntil ([&] { return plugin->getLatencySamples() == expected; });
     }
 
+    // A change made on the audio thread reaches the host from the plug-in's message thread,
+    // so the host learns it while it goes on processing, as a playing host does.
+    bool hostSeesLatencyWhilePlaying (int expected)
+    {
+        return runMessagesUntil ([&] {
+            processSilence (*plugin.instance, 512);
+            return plugin->getLatencySamples() == expected;
+        });
+    }
+
     static inline std::array<int, 3> latencies {};
     HostedPlugin plugin;
     juce::AudioProcessorParameter* oversampling = nullptr;
@@ -72,7 +82,7 @@ TEST_P (HostLatency, HostSeesTheInProcessLatencyOfEachMode)
         plugin->prepareToPlay (48000.0, 512);
         processSilence (*plugin.instance, 512);
 
-        EXPECT_TRUE (hostSeesLatency (latencies[(size_t) mode])) << "host sees " << plugin->getLatencySamples();
+        EXPECT_TRUE (hostSeesLatencyWhilePlaying (latencies[(size_t) mode])) << "host sees " << plugin->getLatencySamples();
         plugin->releaseResources();
     }
 
@@ -93,10 +103,9 @@ TEST_P (HostLatency, OversamplingChangeWhileProcessingIsReportedToTheHost)
     const auto changesBefore = watcher.latencyChanges.load();
 
     oversampling->setValueNotifyingHost (1.0f);
-    for (int block = 0; block < 4; ++block)
-        processSilence (*plugin.instance, 512);
+    processSilence (*plugin.instance, 512);
 
-    EXPECT_TRUE (hostSeesLatency (latencies[2])) << "host sees " << plugin->getLatencySamples();
+    EXPECT_TRUE (hostSeesLatencyWhilePlaying (latencies[2])) << "host sees " << plugin->getLatencySamples();
     EXPECT_TRUE (runMessagesUntil ([&] { return watcher.latencyChanges.load() > changesBefore; }))
         << "the host was not told that the latency changed";
 

@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include <limits>
+
 namespace
 {
 // The parameter set as the plug-in declares it, in its order.
@@ -163,6 +165,37 @@ TEST_P (HostParameters, ValuesSetByTheHostReachTheProcessor)
     ASSERT_NE (oversampling, nullptr);
     EXPECT_EQ (oversampling->getDoubleAttribute ("value"), 1.0);
     EXPECT_EQ (state->getIntAttribute ("oversamplingMode"), 1) << "the engine follows the choice once it processes";
+}
+
+// A host that sends a value that is not a number leaves every setting as it was.
+TEST_P (HostParameters, NotANumberFromTheHostKeepsThePresentValue)
+{
+    const float plainValues[] = { 3.5f, -6.0f, 70.0f, 45.0f, -30.0f, 60.0f, 20.0f, -40.0f, 2.5f, 55.0f, -20.0f };
+
+    for (int i = 0; i < 11; ++i)
+        parameters[i]->setValueNotifyingHost (normalised (expectedFloats[i], plainValues[i]));
+
+    parameters[oversamplingIndex]->setValueNotifyingHost (0.5f);
+
+    plugin->prepareToPlay (48000.0, 512);
+    processSilence (*plugin.instance, 512);
+
+    for (auto* parameter : parameters)
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    processSilence (*plugin.instance, 512);
+
+    const auto state = processorStateXmlOf (kind(), *plugin.instance);
+    ASSERT_NE (state, nullptr);
+
+    for (int i = 0; i < 11; ++i)
+    {
+        const auto* child = state->getChildByAttribute ("id", parameterIds[i]);
+        ASSERT_NE (child, nullptr) << parameterIds[i];
+        EXPECT_NEAR (child->getDoubleAttribute ("value"), plainValues[i], 1.0e-4) << parameterIds[i];
+    }
+
+    EXPECT_EQ (state->getChildByAttribute ("id", "oversampling")->getDoubleAttribute ("value"), 1.0);
 }
 
 NORVANE_FOR_EACH_FORMAT (HostParameters);

@@ -104,3 +104,28 @@ INSTANTIATE_TEST_SUITE_P (Bursts, NonFiniteBurst,
                                              BurstCase { "+inf", std::numeric_limits<float>::infinity(), 1, 2 },
                                              BurstCase { "NaN", std::numeric_limits<float>::quiet_NaN(), 2, 2 },
                                              BurstCase { "+inf", std::numeric_limits<float>::infinity(), 2, 1 }));
+
+// The framework hands a host's normalised value on as it is, even when it is not a number;
+// every parameter keeps its present value instead, and the audio stays clean.
+TEST (NotANumberFromTheHost, KeepsEveryParameterAtItsPresentValue)
+{
+    NorvaneProcessor processor;
+    engageEveryStage (processor, StandardStages::strong);
+    chooseOversampling (processor, 1);
+    processor.prepareToPlay (rate, blockSize);
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
+        const auto before = processor.apvts.getRawParameterValue (ranged.paramID)->load();
+        parameter->setValue (std::numeric_limits<float>::quiet_NaN());
+        parameter->sendValueChangedMessageToListeners (std::numeric_limits<float>::quiet_NaN());
+
+        EXPECT_EQ (processor.apvts.getRawParameterValue (ranged.paramID)->load(), before) << ranged.paramID;
+        EXPECT_EQ (ranged.convertFrom0to1 (parameter->getValue()), before) << ranged.paramID;
+    }
+
+    const auto output = processInBlocks (processor, testSignal (2, 4096, rate), blockSize);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_TRUE (std::isfinite (output.getRMSLevel (c, 0, output.getNumSamples())));
+}

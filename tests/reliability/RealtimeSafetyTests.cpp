@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <pthread.h>
 
@@ -233,22 +234,66 @@ INSTANTIATE_TEST_SUITE_P (ChannelsAndModes, SteadyStateBlocks,
                           ::testing::Values (Setting { 1, 0 }, Setting { 2, 0 }, Setting { 1, 1 }, Setting { 2, 1 },
                                              Setting { 1, 2 }, Setting { 2, 2 }));
 
-// The one block that may allocate: the one that follows a change of the oversampling choice
-// and prepares the engine again. That the counters see it also shows they work.
-TEST (OversamplingChange, IsTheBlockThatAllocates)
+// The counters see what they are there to see: an allocation, a release and a lock.
+TEST (Counters, SeeAnAllocationAReleaseAndALock)
+{
+    std::mutex mutex;
+    const Counts before { allocations.load(), deallocations.load(), locks.load() };
+    countingThisThread = true;
+    delete new int (1);
+    mutex.lock();
+    mutex.unlock();
+    countingThisThread = false;
+
+    EXPECT_GT (allocations.load(), before.allocations);
+    EXPECT_GT (deallocations.load(), before.deallocations);
+    EXPECT_GT (locks.load(), before.locks);
+}
+
+// Every mode is ready from preparation on: the block that follows a change of the
+// oversampling choice, in any direction, only switches the engine.
+TEST (OversamplingChange, NeitherAllocatesNorLocksInAnyDirection)
 {
     NorvaneProcessor processor;
     processor.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> block (2, 256);
     SongMaterial material (48000.0, 5);
-
     material.fill (block);
-    EXPECT_EQ (countedProcessBlock (processor, block).allocations, 0);
+    countedProcessBlock (processor, block);
 
-    processor.apvts.getParameter (ParameterLayout::IDs::oversampling)->setValueNotifyingHost (1.0f);
-    material.fill (block);
-    EXPECT_GT (countedProcessBlock (processor, block).allocations, 0);
+    for (const auto mode : { 1, 2, 0, 2, 1, 0 })
+    {
+        processor.apvts.getParameter (ParameterLayout::IDs::oversampling)->setValueNotifyingHost ((float) mode / 2.0f);
+        material.fill (block);
+        const auto counts = countedProcessBlock (processor, block);
 
+        EXPECT_EQ (processor.oversamplingMode.load(), mode);
+        EXPECT_EQ (counts.allocations, 0) << "to mode " << mode;
+        EXPECT_EQ (counts.deallocations, 0) << "to mode " << mode;
+        EXPECT_EQ (counts.locks, 0) << "to mode " << mode;
+    }
+}
+
+// A reopened session: the host prepares a new instance, then restores a state at 2x. The
+// first block switches to the restored mode.
+TEST (OversamplingChange, FirstBlockAfterARestoreNeitherAllocatesNorLocks)
+{
+    NorvaneProcessor saved;
+    chooseOversampling (saved, 1);
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+
+    NorvaneProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    juce::AudioBuffer<float> block (2, 256);
+    SongMaterial material (48000.0, 5);
     material.fill (block);
-    EXPECT_EQ (countedProcessBlock (processor, block).allocations, 0);
+    const auto counts = countedProcessBlock (processor, block);
+
+    EXPECT_EQ (processor.oversamplingMode.load(), 1);
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.deallocations, 0);
+    EXPECT_EQ (counts.locks, 0);
 }

@@ -1,0 +1,49 @@
+#include "BypassFade.h"
+#include "DelayRing.h"
+
+namespace
+{
+constexpr double fadeSeconds = 0.01;
+}
+
+void prepare (BypassFade& fade, int numChannels, int blockSize, int longestDelay, double sampleRate)
+{
+    fade.inputRing.setSize (numChannels, blockSize + longestDelay + 1);
+    fade.inputRing.clear();
+    fade.delayedInput.setSize (numChannels, blockSize);
+    fade.writePos = 0;
+    fade.position = 0.0f;
+    fade.step = (float) (1.0 / juce::jmax (1.0, fadeSeconds * sampleRate));
+}
+
+void storeInput (BypassFade& fade, const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    pushToRing (fade.inputRing, fade.writePos, channels, numChannels, numSamples);
+}
+
+void applyBypass (BypassFade& fade, bool bypassed, float* const* channels, int numChannels, int numSamples) noexcept
+{
+    if (! bypassed && fade.position <= 0.0f)
+        return;
+
+    auto* const* delayed = fade.delayedInput.getArrayOfWritePointers();
+    readDelayedFromRing (fade.inputRing, fade.writePos, fade.delaySamples, delayed, numChannels, numSamples);
+
+    if (bypassed && fade.position >= 1.0f)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::copy (channels[c], delayed[c], numSamples);
+
+        return;
+    }
+
+    const auto step = bypassed ? fade.step : -fade.step;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        fade.position = juce::jlimit (0.0f, 1.0f, fade.position + step);
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] = channels[c][i] * (1.0f - fade.position) + delayed[c][i] * fade.position;
+    }
+}

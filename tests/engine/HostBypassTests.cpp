@@ -1,0 +1,120 @@
+#include "SineProbe.h"
+
+// The host's bypass keeps a bypassed track in time: the input delayed by exactly the reported
+// latency, reached and left through a short crossfade.
+using namespace EngineTest;
+using namespace SineProbe;
+
+namespace
+{
+struct BypassCase
+{
+    double rate;
+    int mode;
+};
+
+std::ostream& operator<< (std::ostream& stream, const BypassCase& c)
+{
+    return stream << c.rate << " Hz, mode " << c.mode;
+}
+
+class HostBypass : public ::testing::TestWithParam<BypassCase>
+{
+};
+
+// Processes the input in blocks; `bypassedFrom(start)` says whether the host bypasses the
+// block that starts there.
+template <typename BypassRule>
+juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const BypassCase& c, int& latency, BypassRule bypassedFrom)
+{
+    NorvaneProcessor processor;
+    engageEveryStage (processor, StandardStages::strong);
+    chooseOversampling (processor, c.mode);
+    processor.prepareToPlay (c.rate, 256);
+    latency = processor.getLatencySamples();
+
+    auto output = input;
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < output.getNumSamples(); start += 256)
+    {
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start,
+                                        juce::jmin (256, output.getNumSamples() - start));
+
+        if (bypassedFrom (start))
+            processor.processBlockBypassed (block, midi);
+        else
+            processor.processBlock (block, midi);
+    }
+
+    return output;
+}
+
+// The largest step between neighbouring samples that a linear crossfade between `processed`
+// and `bypassed`, moving by at most fadeStep per sample, cannot explain.
+float largestUnexplainedStep (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& processed,
+                              const juce::AudioBuffer<float>& bypassed, float fadeStep)
+{
+    float worst = 0.0f;
+
+    for (int c = 0; c < output.getNumChannels(); ++c)
+        for (int i = 1; i < output.getNumSamples(); ++i)
+        {
+            const auto step = std::abs (output.getSample (c, i) - output.getSample (c, i - 1));
+            const auto ownSteps = juce::jmax (std::abs (processed.getSample (c, i) - processed.getSample (c, i - 1)),
+                                              std::abs (bypassed.getSample (c, i) - bypassed.getSample (c, i - 1)));
+            const auto fadeShare = fadeStep * std::abs (processed.getSample (c, i - 1) - bypassed.getSample (c, i - 1));
+            worst = juce::jmax (worst, step - ownSteps - fadeShare);
+        }
+
+    return worst;
+}
+}
+
+TEST_P (HostBypass, GivesTheInputDelayedByTheReportedLatency)
+{
+    const auto c = GetParam();
+    const auto input = testSignal (2, 16384, c.rate);
+    int latency = 0;
+    const auto output = render (input, c, latency, [] (int) { return true; });
+    const auto expected = delayed (input, latency);
+
+    // Past the fade in, the output is the delayed input, sample for sample.
+    const auto settled = (int) (0.02 * c.rate);
+    float worst = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = settled; i < output.getNumSamples(); ++i)
+            worst = juce::jmax (worst, std::abs (output.getSample (ch, i) - expected.getSample (ch, i)));
+
+    EXPECT_EQ (worst, 0.0f);
+}
+
+TEST_P (HostBypass, TogglesWithoutAStep)
+{
+    const auto c = GetParam();
+    const auto input = sine (2, 32768, 440.0, c.rate, 0.5f);
+    int latency = 0;
+    const auto processed = render (input, c, latency, [] (int) { return false; });
+    const auto bypassed = delayed (input, latency);
+
+    // On, off and on again, each for long enough to finish its fade.
+    const auto toggled = render (input, c, latency, [] (int start) { return (start / 4096) % 2 == 1; });
+    const auto fadeStep = (float) (1.0 / (0.01 * c.rate));
+
+    EXPECT_LT (largestUnexplainedStep (toggled, processed, bypassed, fadeStep), 1.0e-5f);
+
+    // A switch with no fade would leave a step as large as the two signals' difference.
+    const auto jumped = [&] {
+        auto spliced = processed;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < spliced.getNumSamples(); ++i)
+                if ((i / 4096) % 2 == 1)
+                    spliced.setSample (ch, i, bypassed.getSample (ch, i));
+        return spliced;
+    }();
+    EXPECT_GT (largestUnexplainedStep (jumped, processed, bypassed, fadeStep), 1.0e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesAndModes, HostBypass,
+                          ::testing::Values (BypassCase { 48000.0, 0 }, BypassCase { 48000.0, 1 }, BypassCase { 48000.0, 2 },
+                                             BypassCase { 44100.0, 0 }, BypassCase { 44100.0, 2 }));

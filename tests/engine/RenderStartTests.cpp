@@ -1,0 +1,56 @@
+#include "EngineTestUtils.h"
+#include "PresetManager.h"
+
+#include <cmath>
+
+// A render that starts at sample 0 starts at its settings: it equals the same render preceded
+// by a second of silence, for every factory preset.
+using namespace EngineTest;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+juce::AudioBuffer<float> renderWithPreRoll (const FactoryPreset& preset, const juce::AudioBuffer<float>& input, int preRoll)
+{
+    NorvaneProcessor processor;
+    setParameter (processor, "warmth", preset.warmth);
+    setParameter (processor, "character", preset.character);
+    setParameter (processor, "transientSoftness", preset.transientSoftness);
+    setParameter (processor, "attackSmooth", preset.attackSmooth);
+    setParameter (processor, "spectralTilt", preset.spectralTilt);
+    setParameter (processor, "presence", preset.presence);
+    setParameter (processor, "cohesion", preset.cohesion);
+    setParameter (processor, "stereoFocus", preset.stereoFocus);
+    processor.prepareToPlay (rate, 512);
+
+    juce::AudioBuffer<float> padded (2, preRoll + input.getNumSamples());
+    padded.clear();
+    for (int c = 0; c < 2; ++c)
+        padded.copyFrom (c, preRoll, input, c, 0, input.getNumSamples());
+
+    const auto output = processInBlocks (processor, padded, 512);
+    juce::AudioBuffer<float> trimmed (2, input.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        trimmed.copyFrom (c, 0, output, c, preRoll, input.getNumSamples());
+    return trimmed;
+}
+
+class RenderStart : public ::testing::TestWithParam<FactoryPreset>
+{
+};
+}
+
+TEST_P (RenderStart, EqualsTheRenderAfterASecondOfSilence)
+{
+    const auto preset = GetParam();
+    const auto input = testSignal (2, (int) (rate * 0.3), rate, 0.8f);
+
+    const auto fromZero = renderWithPreRoll (preset, input, 0);
+    const auto afterSilence = renderWithPreRoll (preset, input, (int) rate);
+
+    EXPECT_LT (juce::Decibels::gainToDecibels (maxDifference (fromZero, afterSilence).worst, -200.0f), -90.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (FactoryPresets, RenderStart, ::testing::ValuesIn (factoryPresets),
+                          [] (const auto& testInfo) { return juce::String (testInfo.param.name).removeCharacters (" ").toStdString(); });
