@@ -2,7 +2,6 @@
 
 #include "ParameterLayout.h"
 #include "QuorinAudio/Colors.h"
-#include "QuorinAudio/FontLoader.h"
 #include "QuorinAudio/Fonts.h"
 
 #include <cmath>
@@ -14,35 +13,18 @@ using namespace QuorinAudio;
 constexpr int editorWidth = 735;
 constexpr int editorHeight = 504;
 
-// The text colour on a lit (teal or mint) button.
-const juce::Colour litButtonText { 0xff080e14 };
+using Group = NorvaneEditor::KnobGroup;
+using Size = NorvaneEditor::KnobSize;
 
-struct KnobDescription
+size_t sectionIndex (Group group)
 {
-    const juce::String& parameterId;
-    juce::Colour colour;
-    bool bipolar;
-    const char* tooltip;
-};
+    jassert (group != Group::topRow);
+    return (size_t) group - (size_t) Group::character;
+}
 
-// In member order: top row, then each section's large and small knob.
-const std::array<KnobDescription, 11>& knobDescriptions()
+int pixels (Size size)
 {
-    namespace IDs = ParameterLayout::IDs;
-    static const std::array<KnobDescription, 11> descriptions { {
-        { IDs::inputGain, Colors::teal, true, "Input gain - adjust the level going into the processing chain" },
-        { IDs::outputGain, Colors::teal, true, "Output gain - adjust the final output level" },
-        { IDs::mix, Colors::teal, false, "Dry/Wet mix - blend between unprocessed and processed signal" },
-        { IDs::warmth, Colors::warm, false, "Warmth - adds harmonic saturation and analog character" },
-        { IDs::character, Colors::warm, true, "Character type - shapes the tonal character from subtle to aggressive" },
-        { IDs::transientSoftness, Colors::rose, false, "Softness - smooths transient peaks for a rounder sound" },
-        { IDs::attackSmooth, Colors::rose, false, "Attack - controls how the transient envelope is shaped" },
-        { IDs::spectralTilt, Colors::teal, true, "Spectral tilt - tilts the frequency balance darker or brighter" },
-        { IDs::presence, Colors::teal, true, "Presence - boosts or cuts mid-high frequencies for clarity" },
-        { IDs::cohesion, Colors::mint, false, "Cohesion - gentle glue compression that binds the mix together" },
-        { IDs::stereoFocus, Colors::mint, true, "Stereo focus - narrows or widens the stereo image" },
-    } };
-    return descriptions;
+    return (int) size;
 }
 
 juce::Rectangle<float> centredBox (const juce::Rectangle<int>& knob, int halfWidth, int y, int height)
@@ -130,6 +112,36 @@ void drawFooter (juce::Graphics& g, int width, int height)
 }
 } // namespace
 
+const std::array<NorvaneEditor::KnobDescription, 11>& NorvaneEditor::knobTable()
+{
+    namespace IDs = ParameterLayout::IDs;
+    static const std::array<KnobDescription, 11> table { {
+        { &NorvaneEditor::inputGainSlider, IDs::inputGain, Group::topRow, Size::topRow, "In", Colors::teal, true,
+          "Input gain - adjust the level going into the processing chain" },
+        { &NorvaneEditor::outputGainSlider, IDs::outputGain, Group::topRow, Size::topRow, "Out", Colors::teal, true,
+          "Output gain - adjust the final output level" },
+        { &NorvaneEditor::mixSlider, IDs::mix, Group::topRow, Size::topRow, "Dry / Wet", Colors::teal, false,
+          "Dry/Wet mix - blend between unprocessed and processed signal" },
+        { &NorvaneEditor::warmthSlider, IDs::warmth, Group::character, Size::large, "Warmth", Colors::warm, false,
+          "Warmth - adds harmonic saturation and analog character" },
+        { &NorvaneEditor::characterSlider, IDs::character, Group::character, Size::small, "Type", Colors::warm, true,
+          "Character type - shapes the tonal character from subtle to aggressive" },
+        { &NorvaneEditor::transientSoftnessSlider, IDs::transientSoftness, Group::transient, Size::large, "Softness", Colors::rose, false,
+          "Softness - smooths transient peaks for a rounder sound" },
+        { &NorvaneEditor::attackSmoothSlider, IDs::attackSmooth, Group::transient, Size::small, "Attack", Colors::rose, false,
+          "Attack - controls how the transient envelope is shaped" },
+        { &NorvaneEditor::spectralTiltSlider, IDs::spectralTilt, Group::spectral, Size::large, "Tilt", Colors::teal, true,
+          "Spectral tilt - tilts the frequency balance darker or brighter" },
+        { &NorvaneEditor::presenceSlider, IDs::presence, Group::spectral, Size::small, "Presence", Colors::teal, true,
+          "Presence - boosts or cuts mid-high frequencies for clarity" },
+        { &NorvaneEditor::cohesionSlider, IDs::cohesion, Group::cohesion, Size::large, "Cohesion", Colors::mint, false,
+          "Cohesion - gentle glue compression that binds the mix together" },
+        { &NorvaneEditor::stereoFocusSlider, IDs::stereoFocus, Group::cohesion, Size::small, "Stereo", Colors::mint, true,
+          "Stereo focus - narrows or widens the stereo image" },
+    } };
+    return table;
+}
+
 NorvaneEditor::NorvaneEditor (NorvaneProcessor& p)
     : AudioProcessorEditor (p),
       norvaneProcessor (p),
@@ -159,41 +171,37 @@ NorvaneEditor::~NorvaneEditor()
     setLookAndFeel (nullptr);
 }
 
+juce::Slider& NorvaneEditor::knobOf (const KnobDescription& description)
+{
+    return this->*(description.slider);
+}
+
 void NorvaneEditor::setUpKnobs()
 {
-    juce::Slider* const knobs[] = { &inputGainSlider, &outputGainSlider, &mixSlider, &warmthSlider, &characterSlider,
-                                    &transientSoftnessSlider, &attackSmoothSlider, &spectralTiltSlider, &presenceSlider,
-                                    &cohesionSlider, &stereoFocusSlider };
-    const auto& descriptions = knobDescriptions();
-
-    for (auto* knob : knobs)
+    for (const auto& description : knobTable())
     {
-        knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        knob->setColour (juce::Slider::textBoxTextColourId, Colors::textValue);
-        knob->setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-        knob->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
-        addAndMakeVisible (*knob);
-    }
+        auto& knob = knobOf (description);
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob.setColour (juce::Slider::textBoxTextColourId, Colors::textValue);
+        knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+        knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+        knob.setTooltip (description.tooltip);
+        addAndMakeVisible (knob);
 
-    for (size_t i = 0; i < descriptions.size(); ++i)
-        knobs[i]->setTooltip (descriptions[i].tooltip);
-
-    // Colour and "bipolar" are applied in every layout pass, not here.
-    for (size_t i = 0; i < descriptions.size(); ++i)
-    {
-        auto* knob = knobs[i];
-        knobConfigs.push_back ({ knob, descriptions[i].colour, descriptions[i].bipolar });
-        knob->onValueChange = [this, knob]
+        // Colour and "bipolar" are applied in every layout pass, not here.
+        knobConfigs.push_back ({ &knob, description.colour, description.bipolar });
+        knob.onValueChange = [this, &knob]
         {
-            knob->repaint();
+            knob.repaint();
             repaint();
         };
     }
 
-    for (size_t i = 0; i < descriptions.size(); ++i)
+    // After the set-up, so that the first value each attachment sets repaints the editor.
+    for (size_t i = 0; i < knobTable().size(); ++i)
         sliderAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            norvaneProcessor.apvts, descriptions[i].parameterId, *knobs[i]);
+            norvaneProcessor.apvts, knobTable()[i].parameterId, knobOf (knobTable()[i]));
 }
 
 void NorvaneEditor::setUpGainMatchButton()
@@ -204,7 +212,7 @@ void NorvaneEditor::setUpGainMatchButton()
     gainMatchButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     gainMatchButton.setColour (juce::TextButton::buttonOnColourId, Colors::mint);
     gainMatchButton.setColour (juce::TextButton::textColourOffId, Colors::textLabel);
-    gainMatchButton.setColour (juce::TextButton::textColourOnId, litButtonText);
+    gainMatchButton.setColour (juce::TextButton::textColourOnId, Colors::litButtonText);
     gainMatchButton.onClick = [this]
     { norvaneProcessor.autoGainEnabled.store (gainMatchButton.getToggleState(), std::memory_order_relaxed); };
     addAndMakeVisible (gainMatchButton);
@@ -224,6 +232,9 @@ void NorvaneEditor::setUpSettingsOverlay()
     settingsOverlay.productName = "Norvane";
     settingsOverlay.resetAllButton.onClick = [this] { resetAllParameters(); };
     addChildComponent (settingsOverlay);
+
+    const auto& oversampling = *norvaneProcessor.apvts.getParameter (ParameterLayout::IDs::oversampling);
+    settingsOverlay.setOversamplingChoices (dynamic_cast<const juce::AudioParameterChoice&> (oversampling).choices);
     oversamplingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
         norvaneProcessor.apvts, ParameterLayout::IDs::oversampling, settingsOverlay.oversamplingBox);
 }
@@ -251,36 +262,63 @@ juce::String NorvaneEditor::mixValueText (double value)
     return juce::String ((int) std::round (value)) + "%";
 }
 
+// The first knob of the top row stands alone at the left; the others sit 12 px apart at the right.
+void NorvaneEditor::layOutTopRow()
+{
+    constexpr int margin = 20, gap = 12, y = 106;
+    std::vector<const KnobDescription*> row;
+    for (const auto& description : knobTable())
+        if (description.group == Group::topRow)
+            row.push_back (&description);
+
+    auto right = getWidth() - margin;
+    for (auto knob = row.rbegin(); knob != std::prev (row.rend()); ++knob)
+    {
+        const auto size = pixels ((*knob)->size);
+        knobOf (**knob).setBounds (right - size, y, size, size);
+        right -= size + gap;
+    }
+
+    const auto size = pixels (row.front()->size);
+    knobOf (*row.front()).setBounds (margin, y, size, size);
+}
+
+// Four panels side by side; each stacks its knobs on its centre line, the first 32 px below
+// its top and each further one 45 px below the one before.
+void NorvaneEditor::layOutSections()
+{
+    const auto panelWidth = (getWidth() - 52) / 4;
+    std::array<int, 4> nextKnobTop {};
+
+    for (size_t i = 0; i < sectionPanels.size(); ++i)
+    {
+        sectionPanels[i].setBounds (14 + (int) i * (panelWidth + 8), 228, panelWidth, 245);
+        nextKnobTop[i] = sectionPanels[i].getY() + 32;
+    }
+
+    for (const auto& description : knobTable())
+    {
+        if (description.group == Group::topRow)
+            continue;
+
+        const auto section = sectionIndex (description.group);
+        const auto& panel = sectionPanels[section];
+        const auto size = pixels (description.size);
+        const auto cx = panel.getX() + panel.getWidth() / 2;
+        knobOf (description).setBounds (cx - size / 2, nextKnobTop[section], size, size);
+        nextKnobTop[section] += size + 45;
+    }
+}
+
 void NorvaneEditor::resized()
 {
     const auto w = getWidth();
 
-    inputGainSlider.setBounds (20, 106, 62, 62);
-    outputGainSlider.setBounds (w - 156, 106, 62, 62);
-    mixSlider.setBounds (w - 82, 106, 62, 62);
+    layOutTopRow();
     gainMatchButton.setBounds (mixSlider.getX() + mixSlider.getWidth() / 2 - 36, 188, 72, 16);
     resetButton.setBounds (w - 104, 8, 48, 24);
     gearButton.setBounds (w - 42, 9, 22, 22);
-
-    const auto panelWidth = (w - 52) / 4;
-    const std::array<std::pair<juce::Slider*, juce::Slider*>, 4> sectionKnobs { {
-        { &warmthSlider, &characterSlider },
-        { &transientSoftnessSlider, &attackSmoothSlider },
-        { &spectralTiltSlider, &presenceSlider },
-        { &cohesionSlider, &stereoFocusSlider },
-    } };
-
-    for (size_t i = 0; i < sectionPanels.size(); ++i)
-    {
-        auto& panel = sectionPanels[i];
-        panel.setBounds (14 + (int) i * (panelWidth + 8), 228, panelWidth, 245);
-
-        const auto cx = panel.getX() + panel.getWidth() / 2;
-        auto& [large, small] = sectionKnobs[i];
-        large->setBounds (cx - 42, panel.getY() + 32, 84, 84);
-        small->setBounds (cx - 24, large->getBottom() + 45, 48, 48);
-    }
-
+    layOutSections();
     settingsOverlay.setBounds (getLocalBounds());
 
     for (const auto& config : knobConfigs)
@@ -299,33 +337,37 @@ void NorvaneEditor::paint (juce::Graphics& g)
     drawHeader (g);
     drawSectionDivider (g, w);
 
-    const std::pair<juce::Slider*, const char*> topRow[] = { { &inputGainSlider, "In" }, { &outputGainSlider, "Out" }, { &mixSlider, "Dry / Wet" } };
-    for (const auto& [knob, label] : topRow)
-        drawText (g, juce::String (label).toUpperCase(), centredBox (knob->getBounds(), 40, knob->getY() - 16, 12),
-                  Colors::textLabel, Fonts::label(), juce::Justification::centred);
+    for (const auto& description : knobTable())
+        if (description.group == Group::topRow)
+        {
+            const auto bounds = knobOf (description).getBounds();
+            drawText (g, juce::String (description.label).toUpperCase(), centredBox (bounds, 40, bounds.getY() - 16, 12),
+                      Colors::textLabel, Fonts::label(), juce::Justification::centred);
+        }
 
     drawText (g, mixValueText (mixSlider.getValue()), centredBox (mixSlider.getBounds(), 30, mixSlider.getBottom() + 2, 13),
               Colors::textValue, Fonts::value(), juce::Justification::centred);
 
-    drawKnobValueAndLabel (g, warmthSlider, "Warmth", true);
-    drawKnobValueAndLabel (g, characterSlider, "Type", false);
-    drawKnobValueAndLabel (g, transientSoftnessSlider, "Softness", true);
-    drawKnobValueAndLabel (g, attackSmoothSlider, "Attack", false);
-    drawKnobValueAndLabel (g, spectralTiltSlider, "Tilt", true);
-    drawKnobValueAndLabel (g, presenceSlider, "Presence", false);
-    drawKnobValueAndLabel (g, cohesionSlider, "Cohesion", true);
-    drawKnobValueAndLabel (g, stereoFocusSlider, "Stereo", false);
+    for (const auto& description : knobTable())
+        if (description.group != Group::topRow)
+            drawKnobValueAndLabel (g, knobOf (description), description.label, description.size == Size::large);
 
-    const juce::Slider* const largeKnobs[] = { &warmthSlider, &transientSoftnessSlider, &spectralTiltSlider, &cohesionSlider };
-    g.setColour (Colors::dividerInner);
-    for (size_t i = 0; i < sectionPanels.size(); ++i)
-    {
-        const auto& panel = sectionPanels[i];
-        g.fillRoundedRectangle ((float) (panel.getX() + panel.getWidth() / 2 - 20), (float) (largeKnobs[i]->getBottom() + 32),
-                                40.0f, 1.0f, 0.5f);
-    }
-
+    drawSectionDividers (g);
     drawFooter (g, getWidth(), getHeight());
+}
+
+// A short rule under each section's large knob and its label.
+void NorvaneEditor::drawSectionDividers (juce::Graphics& g)
+{
+    g.setColour (Colors::dividerInner);
+
+    for (const auto& description : knobTable())
+        if (description.size == Size::large)
+        {
+            const auto& panel = sectionPanels[sectionIndex (description.group)];
+            g.fillRoundedRectangle ((float) (panel.getX() + panel.getWidth() / 2 - 20), (float) (knobOf (description).getBottom() + 32),
+                                    40.0f, 1.0f, 0.5f);
+        }
 }
 
 void NorvaneEditor::drawKnobValueAndLabel (juce::Graphics& g, juce::Slider& knob, const juce::String& label, bool isLarge)
@@ -336,7 +378,7 @@ void NorvaneEditor::drawKnobValueAndLabel (juce::Graphics& g, juce::Slider& knob
     drawText (g, knobValueText (knob.getValue()), centredBox (bounds, 30, valueTop, isLarge ? 15 : 13), Colors::textValue,
               isLarge ? Fonts::valueLarge() : Fonts::value(), juce::Justification::centred);
 
-    const auto labelFont = isLarge ? Fonts::fromTypeface (FontLoader::getDMSansTypeface(), 13.0f, 0.12f) : Fonts::label();
+    const auto labelFont = isLarge ? Fonts::labelLarge() : Fonts::label();
     drawText (g, label.toUpperCase(), centredBox (bounds, 40, valueTop + (isLarge ? 17 : 15), 11), Colors::textLabel,
               labelFont, juce::Justification::centred);
 }

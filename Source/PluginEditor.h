@@ -30,6 +30,39 @@ public:
     static juce::String knobValueText (double value);
     static juce::String mixValueText (double value);
 
+    // Where a knob sits: the top row, or one of the sections, in the order of their panels.
+    enum class KnobGroup
+    {
+        topRow,
+        character,
+        transient,
+        spectral,
+        cohesion
+    };
+
+    // A knob's width and height in pixels.
+    enum class KnobSize
+    {
+        topRow = 62,
+        large = 84,
+        small = 48
+    };
+
+    // Everything the editor knows of one knob. The table holds one per knob, in member order.
+    struct KnobDescription
+    {
+        juce::Slider NorvaneEditor::*slider;
+        const juce::String& parameterId;
+        KnobGroup group;
+        KnobSize size;
+        const char* label;
+        juce::Colour colour;
+        bool bipolar;
+        const char* tooltip;
+    };
+
+    static const std::array<KnobDescription, 11>& knobTable();
+
     struct KnobConfig
     {
         juce::Slider* slider;
@@ -63,7 +96,11 @@ public:
     std::vector<KnobConfig> knobConfigs;
 
 private:
+    juce::Slider& knobOf (const KnobDescription&);
     void drawKnobValueAndLabel (juce::Graphics&, juce::Slider&, const juce::String& label, bool isLarge);
+    void drawSectionDividers (juce::Graphics&);
+    void layOutTopRow();
+    void layOutSections();
     void setUpKnobs();
     void setUpGainMatchButton();
     void setUpResetButton();

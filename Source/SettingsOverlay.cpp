@@ -36,21 +36,13 @@ SettingsOverlay::SettingsOverlay()
     oversamplingLabel.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (oversamplingLabel);
 
-    oversamplingBox.addItem ("Off", 1);
-    oversamplingBox.addItem ("2x", 2);
-    oversamplingBox.addItem ("4x", 3);
-    oversamplingBox.setSelectedId (1, juce::dontSendNotification);
-    oversamplingBox.setColour (juce::ComboBox::backgroundColourId, Colors::bgInput);
-    oversamplingBox.setColour (juce::ComboBox::textColourId, Colors::textValue);
-    oversamplingBox.setColour (juce::ComboBox::outlineColourId, Colors::borderButton);
-    oversamplingBox.setColour (juce::ComboBox::arrowColourId, Colors::teal);
     addAndMakeVisible (oversamplingBox);
 
     resetAllButton.setButtonText ("Reset All Parameters");
     resetAllButton.setColour (juce::TextButton::buttonColourId, Colors::bgInput);
     resetAllButton.setColour (juce::TextButton::textColourOffId, Colors::textLabel);
     resetAllButton.setColour (juce::TextButton::buttonOnColourId, Colors::teal);
-    resetAllButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff080e14));
+    resetAllButton.setColour (juce::TextButton::textColourOnId, Colors::litButtonText);
     addAndMakeVisible (resetAllButton);
 }
 
@@ -59,6 +51,13 @@ SettingsOverlay::~SettingsOverlay() = default;
 juce::Rectangle<int> SettingsOverlay::getPanelBounds() const
 {
     return { (getWidth() - panelWidth) / 2, (getHeight() - panelHeight) / 2, panelWidth, panelHeight };
+}
+
+void SettingsOverlay::setOversamplingChoices (const juce::StringArray& choices)
+{
+    oversamplingBox.clear (juce::dontSendNotification);
+    oversamplingBox.addItemList (choices, 1);
+    oversamplingBox.setSelectedId (1, juce::dontSendNotification);
 }
 
 void SettingsOverlay::mouseDown (const juce::MouseEvent& event)

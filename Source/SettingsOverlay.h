@@ -17,6 +17,9 @@ public:
     // The panel, centred in the overlay.
     juce::Rectangle<int> getPanelBounds() const;
 
+    // Lists the oversampling parameter's choices, item ID i + 1 for choice i, the first shown.
+    void setOversamplingChoices (const juce::StringArray& choices);
+
     juce::ComboBox oversamplingBox;
     juce::TextButton resetAllButton;
     juce::TextButton closeButton;

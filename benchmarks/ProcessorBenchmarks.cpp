@@ -1,4 +1,5 @@
 #include "BenchmarkSetup.h"
+#include "Processing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,8 +27,8 @@ void ProcessBlock (benchmark::State& state)
     const auto blockSize = (int) state.range (2);
 
     NorvaneProcessor processor;
-    BenchmarkSetup::engageEveryStage (processor, mode);
-    processor.prepareToPlay (sampleRate, blockSize);
+    TestSupport::engageEveryStage (processor, BenchmarkSetup::settings);
+    TestSupport::prepareInMode (processor, sampleRate, blockSize, mode);
 
     BenchmarkSetup::BlockFeeder feeder (materialAt (sampleRate), blockSize);
     juce::MidiBuffer midi;
@@ -85,7 +86,8 @@ void Construct (benchmark::State& state)
 void SaveState (benchmark::State& state)
 {
     NorvaneProcessor processor;
-    BenchmarkSetup::engageEveryStage (processor, 1);
+    TestSupport::engageEveryStage (processor, BenchmarkSetup::settings);
+    chooseOversampling (processor, 1);
 
     for (auto _ : state)
     {
@@ -98,7 +100,8 @@ void SaveState (benchmark::State& state)
 void RestoreState (benchmark::State& state)
 {
     NorvaneProcessor source;
-    BenchmarkSetup::engageEveryStage (source, 1);
+    TestSupport::engageEveryStage (source, BenchmarkSetup::settings);
+    chooseOversampling (source, 1);
     juce::MemoryBlock saved;
     source.getStateInformation (saved);
 

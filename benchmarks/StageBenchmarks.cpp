@@ -37,15 +37,13 @@ void runBlocks (benchmark::State& state, Process&& process)
     countFrames (state);
 }
 
-const BenchmarkSetup::Settings settings;
-
 void TransientSoftenerStage (benchmark::State& state)
 {
     TransientSoftener stage;
     prepare (stage, rate);
     runBlocks (state, [&] (float* left, float* right)
     {
-        updateControls (stage, settings.transientSoftness, settings.attackSmooth);
+        updateControls (stage, BenchmarkSetup::settings.transientSoftness, BenchmarkSetup::settings.attackSmooth);
         stage.process (left, right, blockSize);
     });
 }
@@ -56,7 +54,7 @@ void WarmthCompressorStage (benchmark::State& state)
     prepare (stage, rate);
     runBlocks (state, [&] (float* left, float* right)
     {
-        updateControls (stage, settings.warmth, settings.character);
+        updateControls (stage, BenchmarkSetup::settings.warmth, BenchmarkSetup::settings.character);
         stage.process (left, right, blockSize);
     });
 }
@@ -67,7 +65,7 @@ void SpectralTiltStage (benchmark::State& state)
     prepare (stage, rate);
     runBlocks (state, [&] (float* left, float* right)
     {
-        updateControls (stage, settings.spectralTilt, settings.presence);
+        updateControls (stage, BenchmarkSetup::settings.spectralTilt, BenchmarkSetup::settings.presence);
         stage.processStereo (left, right, blockSize);
     });
 }
@@ -78,7 +76,7 @@ void CohesionEngineStage (benchmark::State& state)
     prepare (stage, rate);
     runBlocks (state, [&] (float* left, float* right)
     {
-        updateControls (stage, settings.cohesion);
+        updateControls (stage, BenchmarkSetup::settings.cohesion);
         stage.process (left, right, blockSize);
     });
 }
@@ -101,4 +99,4 @@ BENCHMARK (WarmthCompressorStage);
 BENCHMARK (SpectralTiltStage);
 BENCHMARK (CohesionEngineStage);
 // Widening (mid/side only) and narrowing (with the bass fold).
-BENCHMARK (StereoFocusStage)->ArgName ("focus")->Arg ((int) settings.stereoFocus)->Arg (-30);
+BENCHMARK (StereoFocusStage)->ArgName ("focus")->Arg ((int) BenchmarkSetup::settings.stereoFocus)->Arg (-30);

@@ -5,10 +5,13 @@
 // With NORVANE_FUZZ_SEEDS set to a folder, writes the seed corpus there instead: state blocks
 // of real instances and every factory preset document in the state framing.
 
+#include "BufferChecks.h"
 #include "PluginProcessor.h"
 #include "PresetManager.h"
+#include "Processing.h"
+#include "SignalSources.h"
+#include "TemporaryHome.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -17,44 +20,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 64;
-
-// The processor writes its preset folder at construction: keep it out of the user's home.
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome() { folder.deleteRecursively(); }
-
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("norvane-fuzz-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
-};
-
-void fillWithTone (juce::AudioBuffer<float>& block, int blockIndex)
-{
-    for (int c = 0; c < block.getNumChannels(); ++c)
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            block.setSample (c, i, 0.5f * std::sin (0.05f * (float) (blockIndex * blockSize + i) * (1.0f + 0.3f * (float) c)));
-}
-
-bool isFinite (const juce::AudioBuffer<float>& block)
-{
-    for (int c = 0; c < block.getNumChannels(); ++c)
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            if (! std::isfinite (block.getSample (c, i)))
-                return false;
-
-    return true;
-}
-
-void setParameter (NorvaneProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
 
 void writeSeed (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& block)
 {
@@ -79,7 +44,7 @@ void writeSeeds (const juce::File& folder)
                                                        { "attackSmooth", 81.0f }, { "spectralTilt", -64.0f }, { "presence", 3.7f },
                                                        { "cohesion", 55.0f }, { "stereoFocus", -17.0f }, { "oversampling", 2.0f } };
         for (const auto& [id, value] : values)
-            setParameter (changed, id, value);
+            TestSupport::setParameter (changed, id, value);
 
         changed.autoGainEnabled = true;
         changed.oversamplingMode = 2;
@@ -102,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static const TemporaryHome home;
+    // The processor writes its preset folder at construction: keep it out of the user's home.
+    static const TemporaryHome home ("norvane-fuzz");
 
     // Kept until the process ends: libFuzzer leaves through exit(), after the framework's own
     // statics are gone, so the framework must not be shut down from a static destructor.
@@ -135,10 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     for (int n = 0; n < 4; ++n)
     {
-        fillWithTone (block, n);
+        TestSupport::fillWithSines (block, n * blockSize);
         processor.processBlock (block, midi);
 
-        if (! isFinite (block))
+        if (! TestSupport::allFinite (block))
             std::abort();
     }
 

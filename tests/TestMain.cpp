@@ -1,23 +1,15 @@
 #include "TemporaryHome.h"
+#include "TestRunner.h"
 
-#include <juce_events/juce_events.h>
-#include <gtest/gtest.h>
+#include <cstdlib>
 
 int main (int argc, char** argv)
 {
-    const auto home = makeTemporaryHome();
+    const TemporaryHome home ("norvane-tests");
 
-    // With a display, JUCE installs its X error handlers only for an application; without
-    // them the first window on a bare X server ends the process.
+    // Without the handlers the first window on a bare X server ends the process.
     if (std::getenv ("DISPLAY") != nullptr)
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        installXErrorHandlers();
 
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        ::testing::InitGoogleTest (&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    home.deleteRecursively();
-    return result;
+    return runAllTestsWithFramework (argc, argv);
 }

@@ -41,4 +41,5 @@ inline const juce::Colour textUnit { 0xFF6888A0 };
 inline const juce::Colour textBrand { 0xFF5A7A92 };
 inline const juce::Colour textMuted { 0xFF3A5268 };
 inline const juce::Colour logoFill { 0xFF4A6A82 };
+inline const juce::Colour litButtonText { 0xFF080E14 }; // on a lit (teal or mint) button
 } // namespace QuorinAudio::Colors

@@ -16,6 +16,8 @@ juce::Font fromTypeface (const juce::Typeface::Ptr& typeface, float height, floa
 }
 
 juce::Font label() { return fromTypeface (FontLoader::getDMSansTypeface(), 12.0f, 0.12f); }
+juce::Font labelLarge() { return fromTypeface (FontLoader::getDMSansTypeface(), 13.0f, 0.12f); }
+juce::Font sectionTitle() { return fromTypeface (FontLoader::getDMSansTypeface(), 13.0f, 0.22f); }
 juce::Font brand() { return fromTypeface (FontLoader::getDMSansTypeface(), 13.0f, 0.2f); }
 juce::Font button() { return fromTypeface (FontLoader::getDMSansTypeface(), 13.0f, 0.06f); }
 juce::Font version() { return fromTypeface (FontLoader::getDMSansTypeface(), 12.0f); }

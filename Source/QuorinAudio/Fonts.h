@@ -8,6 +8,8 @@
 namespace QuorinAudio::Fonts
 {
 juce::Font label();
+juce::Font labelLarge();
+juce::Font sectionTitle();
 juce::Font brand();
 juce::Font button();
 juce::Font version();

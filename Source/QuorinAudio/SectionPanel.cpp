@@ -1,7 +1,6 @@
 #include "SectionPanel.h"
 
 #include "Colors.h"
-#include "FontLoader.h"
 #include "Fonts.h"
 
 namespace QuorinAudio
@@ -26,7 +25,7 @@ void SectionPanel::paint (juce::Graphics& g)
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 8.0f, 1.0f);
 
     g.setColour (accent.withAlpha ((juce::uint8) 0x8c));
-    g.setFont (Fonts::fromTypeface (FontLoader::getDMSansTypeface(), 13.0f, 0.22f));
+    g.setFont (Fonts::sectionTitle());
     g.drawText (title.toUpperCase(), juce::Rectangle<float> (0.0f, 10.0f, w, 24.0f), juce::Justification::centredTop, true);
 }
 } // namespace QuorinAudio

@@ -11,9 +11,6 @@ namespace
 constexpr float knobStartAngle = -2.0f * juce::MathConstants<float>::pi / 3.0f;
 constexpr float knobEndAngle = 2.0f * juce::MathConstants<float>::pi / 3.0f;
 
-// The text colour on a lit (teal or mint) button.
-const juce::Colour litButtonText { 0xff080e14 };
-
 juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float angle)
 {
     return centre.getPointOnCircumference (radius, angle);
@@ -112,7 +109,7 @@ SoftwareLookAndFeel::SoftwareLookAndFeel()
     setColour (juce::TextButton::buttonColourId, Colors::bgInput);
     setColour (juce::TextButton::textColourOffId, Colors::textLabel);
     setColour (juce::TextButton::buttonOnColourId, Colors::teal);
-    setColour (juce::TextButton::textColourOnId, litButtonText);
+    setColour (juce::TextButton::textColourOnId, Colors::litButtonText);
     setColour (juce::ToggleButton::textColourId, Colors::textLabel);
     setColour (juce::ToggleButton::tickColourId, Colors::teal);
     setColour (juce::PopupMenu::backgroundColourId, Colors::bgShellTop);
@@ -159,7 +156,7 @@ void SoftwareLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
         g.fillRoundedRectangle (r, 5.0f);
         g.setColour (accent.withAlpha ((juce::uint8) 0x20));
         g.fillRoundedRectangle (r.expanded (2.0f), 7.0f);
-        g.setColour (litButtonText);
+        g.setColour (Colors::litButtonText);
     }
     else
     {

@@ -7,7 +7,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "ProgramMaterial.h"
+#include "BeatMaterial.h"
+#include "TemporaryHome.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -251,7 +252,7 @@ double spreadPercent (const std::vector<double>& values)
 void measure (juce::AudioPluginFormat& format, const Options& options, double rate)
 {
     const auto length = (int) (rate * options.seconds);
-    const auto material = ProgramMaterial::generate (2, length, rate, 0.0447);
+    const auto material = BeatMaterial::generate (2, length, rate, 0.0447);
     const auto warmUpLength = juce::jmin (length, (int) (rate * 4.0));
 
     std::vector<Loaded> loaded;
@@ -369,14 +370,10 @@ Options parseOptions (const juce::StringArray& args)
 
 // JUCE finds LV2 plug-ins only in ~/.lv2 and the system folders: a temporary home whose .lv2
 // holds the built bundle makes sure the build is measured, not an installed copy.
-juce::File makeHomeWithBundle (const juce::File& bundle)
+void linkBundleIntoHome (const juce::File& bundle, const juce::File& home)
 {
-    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("norvane-side-by-side-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
     home.getChildFile (".lv2").createDirectory();
     bundle.createSymbolicLink (home.getChildFile (".lv2").getChildFile (bundle.getFileName()), true);
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    return home;
 }
 }
 
@@ -395,7 +392,8 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const auto home = makeHomeWithBundle (options.norvaneBundle);
+    const TemporaryHome home ("norvane-side-by-side");
+    linkBundleIntoHome (options.norvaneBundle, home.folder);
     {
         juce::ScopedJuceInitialiser_GUI juce;
         juce::LV2PluginFormat format;
@@ -403,6 +401,5 @@ int main (int argc, char** argv)
         for (const auto rate : options.rates)
             measure (format, options, rate);
     }
-    home.deleteRecursively();
     return 0;
 }

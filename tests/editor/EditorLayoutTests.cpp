@@ -6,29 +6,20 @@ namespace
 using namespace QuorinAudio;
 using Bounds = juce::Rectangle<int>;
 
-struct Knob
-{
-    juce::Slider NorvaneEditor::*member;
-    const char* parameterId;
-    Bounds bounds;
-    juce::Colour colour;
-    bool bipolar;
-    const char* tooltip;
+using Group = NorvaneEditor::KnobGroup;
+
+const auto& knobTable = NorvaneEditor::knobTable();
+
+// Where the layout puts each knob at the editor's size, in table order.
+const Bounds knobBounds[] = {
+    { 20, 106, 62, 62 },  { 579, 106, 62, 62 }, { 653, 106, 62, 62 }, // In, Out, Dry / Wet
+    { 57, 260, 84, 84 },  { 75, 389, 48, 48 },                         // Character
+    { 235, 260, 84, 84 }, { 253, 389, 48, 48 },                        // Transient
+    { 413, 260, 84, 84 }, { 431, 389, 48, 48 },                        // Spectral
+    { 591, 260, 84, 84 }, { 609, 389, 48, 48 },                        // Cohesion
 };
 
-const Knob knobs[] = {
-    { &NorvaneEditor::inputGainSlider, "inputGain", { 20, 106, 62, 62 }, Colors::teal, true, "Input gain - adjust the level going into the processing chain" },
-    { &NorvaneEditor::outputGainSlider, "outputGain", { 579, 106, 62, 62 }, Colors::teal, true, "Output gain - adjust the final output level" },
-    { &NorvaneEditor::mixSlider, "mix", { 653, 106, 62, 62 }, Colors::teal, false, "Dry/Wet mix - blend between unprocessed and processed signal" },
-    { &NorvaneEditor::warmthSlider, "warmth", { 57, 260, 84, 84 }, Colors::warm, false, "Warmth - adds harmonic saturation and analog character" },
-    { &NorvaneEditor::characterSlider, "character", { 75, 389, 48, 48 }, Colors::warm, true, "Character type - shapes the tonal character from subtle to aggressive" },
-    { &NorvaneEditor::transientSoftnessSlider, "transientSoftness", { 235, 260, 84, 84 }, Colors::rose, false, "Softness - smooths transient peaks for a rounder sound" },
-    { &NorvaneEditor::attackSmoothSlider, "attackSmooth", { 253, 389, 48, 48 }, Colors::rose, false, "Attack - controls how the transient envelope is shaped" },
-    { &NorvaneEditor::spectralTiltSlider, "spectralTilt", { 413, 260, 84, 84 }, Colors::teal, true, "Spectral tilt - tilts the frequency balance darker or brighter" },
-    { &NorvaneEditor::presenceSlider, "presence", { 431, 389, 48, 48 }, Colors::teal, true, "Presence - boosts or cuts mid-high frequencies for clarity" },
-    { &NorvaneEditor::cohesionSlider, "cohesion", { 591, 260, 84, 84 }, Colors::mint, false, "Cohesion - gentle glue compression that binds the mix together" },
-    { &NorvaneEditor::stereoFocusSlider, "stereoFocus", { 609, 389, 48, 48 }, Colors::mint, true, "Stereo focus - narrows or widens the stereo image" },
-};
+static_assert (std::size (knobBounds) == std::tuple_size_v<std::decay_t<decltype (NorvaneEditor::knobTable())>>);
 
 using EditorLayout = EditorTest;
 
@@ -45,16 +36,48 @@ TEST_F (EditorLayout, ProcessorCreatesThisEditorAtItsFixedSize)
 
 TEST_F (EditorLayout, KnobsSitWhereTheLayoutPutsThemWithTheirAccentAndPolarity)
 {
-    for (const auto& knob : knobs)
+    for (size_t i = 0; i < knobTable.size(); ++i)
     {
-        auto& slider = (*editor).*knob.member;
-        EXPECT_EQ (slider.getBounds(), knob.bounds) << knob.parameterId;
+        const auto& knob = knobTable[i];
+        auto& slider = (*editor).*knob.slider;
+        EXPECT_EQ (slider.getBounds(), knobBounds[i]) << knob.parameterId;
+        EXPECT_EQ (slider.getWidth(), (int) knob.size) << knob.parameterId;
         EXPECT_EQ (slider.findColour (juce::Slider::rotarySliderFillColourId), knob.colour) << knob.parameterId;
         EXPECT_EQ ((bool) slider.getProperties()["bipolar"], knob.bipolar) << knob.parameterId;
         EXPECT_EQ (slider.getTooltip(), knob.tooltip) << knob.parameterId;
         EXPECT_EQ (slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag) << knob.parameterId;
         EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::NoTextBox) << knob.parameterId;
     }
+}
+
+// A section knob lies inside its group's panel and carries the panel's accent; the top row lies
+// above the panels, in teal. Each knob follows the parameter of its own row.
+TEST_F (EditorLayout, EveryKnobSitsInItsGroupAndDrivesItsOwnParameter)
+{
+    for (size_t i = 0; i < knobTable.size(); ++i)
+    {
+        const auto& knob = knobTable[i];
+        const auto& slider = (*editor).*knob.slider;
+
+        if (knob.group == Group::topRow)
+        {
+            EXPECT_LT (slider.getBottom(), editor->sectionPanels[0].getY()) << knob.parameterId;
+            EXPECT_EQ (knob.colour, Colors::teal) << knob.parameterId;
+        }
+        else
+        {
+            const auto& panel = editor->sectionPanels[(size_t) knob.group - (size_t) Group::character];
+            EXPECT_TRUE (panel.getBounds().contains (slider.getBounds())) << knob.parameterId;
+            EXPECT_EQ (knob.colour, panel.accent) << knob.parameterId;
+        }
+
+        // A different fraction of its range for every parameter, so that no two knobs agree by chance.
+        const auto range = parameter (knob.parameterId).getNormalisableRange();
+        setFromHost (knob.parameterId, range.start + (float) (i + 1) / 13.0f * (range.end - range.start));
+    }
+
+    for (const auto& knob : knobTable)
+        EXPECT_NEAR (((*editor).*knob.slider).getValue(), plainValue (knob.parameterId), 1.0e-4) << knob.parameterId;
 }
 
 TEST_F (EditorLayout, EveryLayoutPassAppliesTheKnobAccentsAgain)
@@ -100,8 +123,8 @@ TEST_F (EditorLayout, OverlayCoversTheEditorWithItsPanelCentred)
 TEST_F (EditorLayout, ChildrenStackFromKnobsAtTheBackToTheOverlayInFront)
 {
     std::vector<juce::Component*> expected;
-    for (const auto& knob : knobs)
-        expected.push_back (&((*editor).*knob.member));
+    for (const auto& knob : knobTable)
+        expected.push_back (&((*editor).*knob.slider));
     expected.push_back (&editor->gainMatchButton);
     for (auto& panel : editor->sectionPanels)
         expected.push_back (&panel);
@@ -153,10 +176,6 @@ TEST_F (EditorLayout, ControlsCarryTheirOwnColours)
         { overlay.closeButton, juce::TextButton::buttonColourId, juce::Colours::transparentBlack },
         { overlay.closeButton, juce::TextButton::textColourOffId, Colors::textLabel },
         { overlay.oversamplingLabel, juce::Label::textColourId, Colors::textValue },
-        { overlay.oversamplingBox, juce::ComboBox::backgroundColourId, Colors::bgInput },
-        { overlay.oversamplingBox, juce::ComboBox::textColourId, Colors::textValue },
-        { overlay.oversamplingBox, juce::ComboBox::outlineColourId, Colors::borderButton },
-        { overlay.oversamplingBox, juce::ComboBox::arrowColourId, Colors::teal },
         { overlay.resetAllButton, juce::TextButton::buttonColourId, Colors::bgInput },
         { overlay.resetAllButton, juce::TextButton::textColourOffId, Colors::textLabel },
         { overlay.resetAllButton, juce::TextButton::buttonOnColourId, Colors::teal },
@@ -171,9 +190,20 @@ TEST_F (EditorLayout, ControlsCarryTheirOwnColours)
         EXPECT_EQ (entry.component.findColour (entry.colourId), entry.colour) << what;
     }
 
-    for (const auto& knob : knobs)
+    // The oversampling box has nothing of its own: the look-and-feel's combo-box colours are its.
+    const std::pair<int, juce::Colour> boxColours[] = { { juce::ComboBox::backgroundColourId, Colors::bgInput },
+                                                        { juce::ComboBox::textColourId, Colors::textValue },
+                                                        { juce::ComboBox::outlineColourId, Colors::borderButton },
+                                                        { juce::ComboBox::arrowColourId, Colors::teal } };
+    for (const auto& [colourId, colour] : boxColours)
     {
-        auto& slider = (*editor).*knob.member;
+        EXPECT_FALSE (overlay.oversamplingBox.isColourSpecified (colourId)) << juce::String::toHexString (colourId);
+        EXPECT_EQ (overlay.oversamplingBox.findColour (colourId), colour) << juce::String::toHexString (colourId);
+    }
+
+    for (const auto& knob : knobTable)
+    {
+        auto& slider = (*editor).*knob.slider;
         EXPECT_EQ (slider.findColour (juce::Slider::textBoxTextColourId), Colors::textValue) << knob.parameterId;
         EXPECT_EQ (slider.findColour (juce::Slider::textBoxOutlineColourId), juce::Colours::transparentBlack) << knob.parameterId;
         EXPECT_EQ (slider.findColour (juce::Slider::textBoxBackgroundColourId), juce::Colours::transparentBlack) << knob.parameterId;
@@ -182,10 +212,10 @@ TEST_F (EditorLayout, ControlsCarryTheirOwnColours)
 
 TEST_F (EditorLayout, PressesInsideSectionPanelsReachTheKnobsUnderThem)
 {
-    for (const auto& knob : knobs)
+    for (size_t i = 0; i < knobTable.size(); ++i)
     {
-        auto& slider = (*editor).*knob.member;
-        EXPECT_EQ (editor->getComponentAt (knob.bounds.getCentre()), &slider) << knob.parameterId;
+        const auto& knob = knobTable[i];
+        EXPECT_EQ (editor->getComponentAt (knobBounds[i].getCentre()), &((*editor).*knob.slider)) << knob.parameterId;
     }
 
     // Inside a panel but on no knob, the press goes to the editor itself, not the panel.

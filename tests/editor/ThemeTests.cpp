@@ -52,6 +52,7 @@ const NamedColour palette[] = {
     { "textBrand", Colors::textBrand, 0xFF5A7A92 },
     { "textMuted", Colors::textMuted, 0xFF3A5268 },
     { "logoFill", Colors::logoFill, 0xFF4A6A82 },
+    { "litButtonText", Colors::litButtonText, 0xFF080E14 },
 };
 
 TEST (Theme, PaletteHasExactValuesAndOnlyTheHighlightIsTranslucent)
@@ -89,6 +90,8 @@ TEST (Theme, NamedFontsUseTheirTypefaceHeightAndKerning)
 {
     const NamedFont fonts[] = {
         { "label", Fonts::label, false, 12.0f, 0.12f },
+        { "labelLarge", Fonts::labelLarge, false, 13.0f, 0.12f },
+        { "sectionTitle", Fonts::sectionTitle, false, 13.0f, 0.22f },
         { "brand", Fonts::brand, false, 13.0f, 0.2f },
         { "button", Fonts::button, false, 13.0f, 0.06f },
         { "version", Fonts::version, false, 12.0f, 0.0f },

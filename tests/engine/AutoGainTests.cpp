@@ -1,5 +1,5 @@
 #include "EngineTestUtils.h"
-#include "../support/ProcessorProbe.h"
+#include "ProcessorProbe.h"
 
 using namespace EngineTest;
 

@@ -1,5 +1,5 @@
 #include "EngineTestUtils.h"
-#include "../support/ProcessorProbe.h"
+#include "ProcessorProbe.h"
 
 using namespace EngineTest;
 
@@ -7,17 +7,11 @@ namespace
 {
 constexpr double rate = 44100.0;
 
-void setOversampling (NorvaneProcessor& processor, int mode)
-{
-    chooseOversampling (processor, mode);
-}
-
 // The latency a processor prepared in a mode reports.
 int latencyOfMode (int mode)
 {
     NorvaneProcessor processor;
-    setOversampling (processor, mode);
-    processor.prepareToPlay (rate, 256);
+    prepareInMode (processor, rate, 256, mode);
     return processor.getLatencySamples();
 }
 }
@@ -57,12 +51,11 @@ TEST_P (MixZero, GivesTheAlignedDryPathOnly)
     const auto render = [&] (bool engaged, float mix) {
         NorvaneProcessor processor;
         if (engaged)
-            engageEveryStage (processor);
+            engageEveryStage (processor, StandardStages::strong);
         setParameter (processor, "mix", mix);
         setParameter (processor, "inputGain", -6.0f);
         setParameter (processor, "outputGain", 4.0f);
-        setOversampling (processor, mode);
-        processor.prepareToPlay (rate, 256);
+        prepareInMode (processor, rate, 256, mode);
         return processInBlocks (processor, input, 256);
     };
 
@@ -109,8 +102,7 @@ TEST (BlockChain, ReportedLatencyIsTheWholeWetPathDelay)
         for (int mode = 0; mode < 3; ++mode)
         {
             NorvaneProcessor processor;
-            setOversampling (processor, mode);
-            processor.prepareToPlay (sampleRate, 512);
+            prepareInMode (processor, sampleRate, 512, mode);
 
             const auto factor = mode == 0 ? 1 : (mode == 1 ? 2 : 4);
             const auto* oversampler = mode == 0 ? nullptr : (mode == 1 ? ProcessorProbe (processor).oversampler2x() : ProcessorProbe (processor).oversampler4x());
@@ -129,8 +121,7 @@ TEST (BlockChain, WetImpulseArrivesAtTheReportedLatencyInEveryMode)
     for (int mode = 0; mode < 3; ++mode)
     {
         NorvaneProcessor processor;
-        setOversampling (processor, mode);
-        processor.prepareToPlay (rate, 256);
+        prepareInMode (processor, rate, 256, mode);
 
         juce::AudioBuffer<float> input (1, 2048);
         input.clear();
@@ -210,12 +201,12 @@ TEST (BlockChain, MonoEqualsChannelZeroOfDuplicatedStereo)
         NorvaneProcessor mono, stereo;
         for (auto* processor : { &mono, &stereo })
         {
-            engageEveryStage (*processor);
+            engageEveryStage (*processor, StandardStages::strong);
             setParameter (*processor, "stereoFocus", 0.0f);
             setParameter (*processor, "mix", 70.0f);
-            setOversampling (*processor, mode);
+            chooseOversampling (*processor, mode);
         }
-        useMono (mono);
+        useChannels (mono, 1);
         mono.prepareToPlay (rate, 256);
         stereo.prepareToPlay (rate, 256);
 
@@ -294,7 +285,7 @@ TEST (BlockChain, GainsAreAppliedPerSampleInDecibels)
     for (const auto* parameterId : { "inputGain", "outputGain" })
     {
         NorvaneProcessor processor;
-        useMono (processor);
+        useChannels (processor, 1);
         setParameter (processor, "mix", 0.0f);
         setParameter (processor, parameterId, -12.0f);
         processor.prepareToPlay (rate, 256);
@@ -341,7 +332,7 @@ TEST (BlockChain, BlockSizeDoesNotChangeTheResult)
     for (const auto blockSize : { 512, 1, 37, 4096 })
     {
         NorvaneProcessor processor;
-        engageEveryStage (processor);
+        engageEveryStage (processor, StandardStages::strong);
         setParameter (processor, "mix", 80.0f);
         processor.prepareToPlay (rate, blockSize);
         const auto output = processInBlocks (processor, input, blockSize);
@@ -364,9 +355,9 @@ TEST (BlockChain, OversizedBlocksAreProcessedInPieces)
         NorvaneProcessor small, conforming;
         for (auto* processor : { &small, &conforming })
         {
-            engageEveryStage (*processor);
+            engageEveryStage (*processor, StandardStages::strong);
             setParameter (*processor, "mix", 60.0f);
-            setOversampling (*processor, mode);
+            chooseOversampling (*processor, mode);
         }
         small.prepareToPlay (rate, 250);
         conforming.prepareToPlay (rate, 250);
@@ -383,7 +374,7 @@ TEST (BlockChain, SettingsRestoredBeforeTheFirstBlockApplyAtOnce)
 {
     const auto applySession = [] (NorvaneProcessor& processor)
     {
-        engageEveryStage (processor);
+        engageEveryStage (processor, StandardStages::strong);
         setParameter (processor, "inputGain", 9.0f);
         setParameter (processor, "outputGain", -6.0f);
         setParameter (processor, "mix", 60.0f);

@@ -28,7 +28,7 @@ template <typename BypassRule>
 juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const BypassCase& c, int& latency, BypassRule bypassedFrom)
 {
     NorvaneProcessor processor;
-    engageEveryStage (processor);
+    engageEveryStage (processor, StandardStages::strong);
     chooseOversampling (processor, c.mode);
     processor.prepareToPlay (c.rate, 256);
     latency = processor.getLatencySamples();

@@ -1,5 +1,4 @@
 #include "EngineTestUtils.h"
-#include "ProgramMaterial.h"
 
 #include <cstdint>
 #include <cstring>
@@ -46,18 +45,6 @@ std::uint64_t fnv1a (const juce::AudioBuffer<float>& buffer)
     return hash;
 }
 
-// Louder than the benchmark material, so the compressors and the band-driven gain work hard.
-juce::AudioBuffer<float> material (int numChannels)
-{
-    const auto channels = ProgramMaterial::generate (numChannels, signalLength, rate, 0.15);
-    juce::AudioBuffer<float> buffer (numChannels, signalLength);
-
-    for (int c = 0; c < numChannels; ++c)
-        buffer.copyFrom (c, 0, channels[(size_t) c].data(), signalLength);
-
-    return buffer;
-}
-
 // Part way through, every control that glides or is smoothed moves, and the stereo focus turns
 // to narrowing, so settled and moving paths both reach the fingerprint.
 void automate (NorvaneProcessor& processor, const FactoryPreset& preset)
@@ -101,11 +88,12 @@ std::uint64_t renderFingerprint (const RenderCase& c)
     processor.autoGainEnabled = true;
 
     if (c.numChannels == 1)
-        useMono (processor);
+        useChannels (processor, 1);
 
     processor.prepareToPlay (rate, c.blockSize);
 
-    auto buffer = material (c.numChannels);
+    // Louder than the benchmark material, so the compressors and the band-driven gain work hard.
+    auto buffer = beatMaterial (c.numChannels, signalLength, rate, 0.15);
     juce::MidiBuffer midi;
     bool automated = false;
 

@@ -1,5 +1,4 @@
 #include "EngineTestUtils.h"
-#include "ProgramMaterial.h"
 
 #include <cmath>
 
@@ -25,15 +24,6 @@ double midRmsDecibels (const juce::AudioBuffer<float>& buffer, int start, int nu
     return 10.0 * std::log10 (sum / numSamples);
 }
 
-juce::AudioBuffer<float> material (int numSamples)
-{
-    const auto channels = ProgramMaterial::generate (2, numSamples, rate, 0.1);
-    juce::AudioBuffer<float> buffer (2, numSamples);
-    for (int c = 0; c < 2; ++c)
-        buffer.copyFrom (c, 0, channels[(size_t) c].data(), numSamples);
-    return buffer;
-}
-
 class FactoryPresetLevel : public ::testing::TestWithParam<FactoryPreset>
 {
 };
@@ -42,7 +32,7 @@ TEST_P (FactoryPresetLevel, GainMatchingReturnsTheOutputToTheInputLevel)
 {
     // The matching measures the output before the DC blocker that follows it: material with
     // little below the blocker's corner keeps that blocker from moving the level.
-    auto input = material (20 * (int) rate);
+    auto input = beatMaterial (2, 20 * (int) rate, rate, 0.1);
     for (int pass = 0; pass < 3; ++pass)
         dcBlock (input);
 

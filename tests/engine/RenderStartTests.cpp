@@ -49,7 +49,7 @@ TEST_P (RenderStart, EqualsTheRenderAfterASecondOfSilence)
     const auto fromZero = renderWithPreRoll (preset, input, 0);
     const auto afterSilence = renderWithPreRoll (preset, input, (int) rate);
 
-    EXPECT_LT (juce::Decibels::gainToDecibels (maxDifference (fromZero, afterSilence), -200.0f), -90.0f);
+    EXPECT_LT (juce::Decibels::gainToDecibels (maxDifference (fromZero, afterSilence).worst, -200.0f), -90.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (FactoryPresets, RenderStart, ::testing::ValuesIn (factoryPresets),

@@ -1,4 +1,5 @@
 #include "TemporaryHome.h"
+#include "TestRunner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -17,19 +18,9 @@ void linkBuiltLv2Bundle (const juce::File& home)
 
 int main (int argc, char** argv)
 {
-    const auto home = makeTemporaryHome();
-    linkBuiltLv2Bundle (home);
+    const TemporaryHome home ("norvane-tests");
+    linkBuiltLv2Bundle (home.folder);
 
-    // A non-null application factory makes JUCE install its X error handlers, which a program
-    // that opens windows needs; no application object is ever created.
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        ::testing::InitGoogleTest (&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    home.deleteRecursively();
-    return result;
+    installXErrorHandlers();
+    return runAllTestsWithFramework (argc, argv);
 }

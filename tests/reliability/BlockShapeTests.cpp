@@ -1,4 +1,3 @@
-#include "../engine/EngineTestUtils.h"
 #include "ReliabilityTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -22,22 +21,12 @@ std::ostream& operator<< (std::ostream& stream, const Setting& s)
     return stream << s.numChannels << " channel(s), mode " << s.mode << ", every parameter at its " << nameOf (s.extreme);
 }
 
-void useLayout (NorvaneProcessor& processor, int numChannels)
-{
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    ASSERT_TRUE (processor.setBusesLayout (layout));
-}
-
 void configure (NorvaneProcessor& processor, const Setting& s, int preparedBlockSize)
 {
-    useLayout (processor, s.numChannels);
+    ASSERT_TRUE (useChannels (processor, s.numChannels));
     setEveryParameterTo (processor, s.extreme);
-    setOversampling (processor, s.mode);
     processor.autoGainEnabled = true;
-    processor.prepareToPlay (rate, preparedBlockSize);
+    prepareInMode (processor, rate, preparedBlockSize, s.mode);
 }
 
 // Processes the input in consecutive blocks whose lengths cycle through `sizes`; an empty
@@ -87,7 +76,7 @@ std::vector<Setting> everySetting()
 TEST_P (EveryBlockShape, GivesTheSameFiniteOutput)
 {
     const auto s = GetParam();
-    const auto input = programMaterial (s.numChannels, 3 * maximumHostBlock, rate);
+    const auto input = songMaterial (s.numChannels, 3 * maximumHostBlock, rate);
 
     NorvaneProcessor reference;
     configure (reference, s, maximumHostBlock);
@@ -115,7 +104,7 @@ TEST_P (EveryBlockShape, GivesTheSameFiniteOutput)
         const auto output = processInSizes (processor, input, run.sizes);
 
         ASSERT_TRUE (allFinite (output)) << "prepared for " << run.preparedSize;
-        EXPECT_LT (EngineTest::maxDifference (output, expected), tolerance) << "prepared for " << run.preparedSize;
+        EXPECT_LT (maxDifference (output, expected), tolerance) << "prepared for " << run.preparedSize;
     }
 }
 
@@ -130,7 +119,7 @@ TEST (BlockShape, ChannelCountsOtherThanTheLayoutAreSurvived)
     processor.prepareToPlay (rate, 256);
     juce::MidiBuffer midi;
 
-    auto wide = programMaterial (4, 256, rate);
+    auto wide = songMaterial (4, 256, rate);
     const auto untouched = wide;
     processor.processBlock (wide, midi);
     EXPECT_TRUE (allFinite (wide));
@@ -139,7 +128,7 @@ TEST (BlockShape, ChannelCountsOtherThanTheLayoutAreSurvived)
         for (int i = 0; i < 256; ++i)
             ASSERT_EQ (wide.getSample (c, i), untouched.getSample (c, i));
 
-    auto narrow = programMaterial (1, 256, rate);
+    auto narrow = songMaterial (1, 256, rate);
     processor.processBlock (narrow, midi);
     EXPECT_TRUE (allFinite (narrow));
 }

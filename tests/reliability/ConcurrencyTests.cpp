@@ -38,7 +38,7 @@ struct Progress
 void processAudio (NorvaneProcessor& processor, Progress& progress)
 {
     juce::AudioBuffer<float> block (2, 256);
-    ProgramMaterial material (48000.0, 1);
+    SongMaterial material (48000.0, 1);
     juce::MidiBuffer midi;
 
     while (progress.running)

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include "../support/ProcessorProbe.h"
+#include "ProcessorProbe.h"
 
 using namespace ReliabilityTest;
 
@@ -25,11 +25,10 @@ double runSeconds()
 TEST (LongRun, AnHourOfAutomatedMaterialStaysFiniteBoundedAndMatchedWithinTwelveDecibels)
 {
     NorvaneProcessor processor;
-    setOversampling (processor, 2);
     processor.autoGainEnabled = true;
-    processor.prepareToPlay (rate, blockSize);
+    prepareInMode (processor, rate, blockSize, 2);
 
-    ProgramMaterial material (rate, 17);
+    SongMaterial material (rate, 17);
     juce::Random random (23);
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;

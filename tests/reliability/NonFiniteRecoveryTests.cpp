@@ -27,14 +27,13 @@ std::ostream& operator<< (std::ostream& stream, const BurstCase& c)
 void engageEveryState (NorvaneProcessor& processor, const BurstCase& c)
 {
     if (c.numChannels == 1)
-        useMono (processor);
+        useChannels (processor, 1);
 
-    engageEveryStage (processor);
+    engageEveryStage (processor, StandardStages::strong);
     setParameter (processor, "stereoFocus", -35.0f); // narrowing, where the block-chain tests widen
     setParameter (processor, "mix", 80.0f);
-    chooseOversampling (processor, c.mode);
     processor.autoGainEnabled = true;
-    processor.prepareToPlay (rate, blockSize);
+    prepareInMode (processor, rate, blockSize, c.mode);
 }
 
 // The index from which every sample of every channel is finite.
@@ -111,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P (Bursts, NonFiniteBurst,
 TEST (NotANumberFromTheHost, KeepsEveryParameterAtItsPresentValue)
 {
     NorvaneProcessor processor;
-    engageEveryStage (processor);
+    engageEveryStage (processor, StandardStages::strong);
     chooseOversampling (processor, 1);
     processor.prepareToPlay (rate, blockSize);
 

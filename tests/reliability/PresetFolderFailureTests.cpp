@@ -108,7 +108,7 @@ void expectWorkingAudio (NorvaneProcessor& processor)
         p->prepareToPlay (48000.0, 512);
     }
 
-    const auto input = programMaterial (2, 4096, 48000.0);
+    const auto input = songMaterial (2, 4096, 48000.0);
     auto output = input, expected = input;
     juce::MidiBuffer midi;
     processor.processBlock (output, midi);

@@ -199,17 +199,13 @@ TEST_P (SteadyStateBlocks, NeitherAllocateNorLock)
     NorvaneProcessor processor;
     if (s.numChannels == 1)
     {
-        juce::AudioProcessor::BusesLayout mono;
-        mono.inputBuses.add (juce::AudioChannelSet::mono());
-        mono.outputBuses.add (juce::AudioChannelSet::mono());
-        ASSERT_TRUE (processor.setBusesLayout (mono));
+        ASSERT_TRUE (useChannels (processor, 1));
     }
 
-    setOversampling (processor, s.mode);
     processor.autoGainEnabled = true;
-    processor.prepareToPlay (rate, prepared);
+    prepareInMode (processor, rate, prepared, s.mode);
 
-    ProgramMaterial material (rate, 3);
+    SongMaterial material (rate, 3);
     juce::Random random (11);
     juce::AudioBuffer<float> block (s.numChannels, 4 * prepared);
 
@@ -261,7 +257,7 @@ TEST (OversamplingChange, NeitherAllocatesNorLocksInAnyDirection)
     NorvaneProcessor processor;
     processor.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> block (2, 256);
-    ProgramMaterial material (48000.0, 5);
+    SongMaterial material (48000.0, 5);
     material.fill (block);
     countedProcessBlock (processor, block);
 
@@ -292,7 +288,7 @@ TEST (OversamplingChange, FirstBlockAfterARestoreNeitherAllocatesNorLocks)
     processor.setStateInformation (state.getData(), (int) state.getSize());
 
     juce::AudioBuffer<float> block (2, 256);
-    ProgramMaterial material (48000.0, 5);
+    SongMaterial material (48000.0, 5);
     material.fill (block);
     const auto counts = countedProcessBlock (processor, block);
 

@@ -1,4 +1,3 @@
-#include "../engine/EngineTestUtils.h"
 #include "ReliabilityTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +5,6 @@
 #include <limits>
 
 using namespace ReliabilityTest;
-using EngineTest::processInBlocks;
 
 namespace
 {
@@ -44,11 +42,10 @@ TEST_P (EverySampleRate, GivesFiniteBoundedOutputForMaterialWithinFullScale)
     const auto c = GetParam();
     NorvaneProcessor processor;
     setEveryParameterTo (processor, c.extreme);
-    setOversampling (processor, c.mode);
     processor.autoGainEnabled = c.extreme == Extreme::maximum;
-    processor.prepareToPlay (c.rate, blockSize);
+    prepareInMode (processor, c.rate, blockSize, c.mode);
 
-    const auto output = processInBlocks (processor, programMaterial (2, (int) (1.5 * c.rate), c.rate), blockSize);
+    const auto output = processInBlocks (processor, songMaterial (2, (int) (1.5 * c.rate), c.rate), blockSize);
 
     ASSERT_TRUE (allFinite (output));
     EXPECT_LT (peakOf (output), outputBound);
@@ -68,11 +65,11 @@ TEST (UnusableSampleRate, LeavesTheProcessorWorking)
         processor.autoGainEnabled = true;
         processor.prepareToPlay (badRate, blockSize);
 
-        const auto material = programMaterial (2, 8 * blockSize, 44100.0);
+        const auto material = songMaterial (2, 8 * blockSize, 44100.0);
 
         for (int mode = 0; mode < 3; ++mode)
         {
-            setOversampling (processor, mode);
+            chooseOversampling (processor, mode);
             const auto output = processInBlocks (processor, material, blockSize);
             ASSERT_TRUE (allFinite (output)) << "mode " << mode;
             EXPECT_LT (peakOf (output), outputBound);
@@ -92,6 +89,6 @@ TEST (UnusableBlockSize, LeavesTheProcessorWorking)
     {
         NorvaneProcessor processor;
         processor.prepareToPlay (48000.0, badSize);
-        EXPECT_TRUE (allFinite (processInBlocks (processor, programMaterial (2, 4 * blockSize, 48000.0), blockSize))) << badSize;
+        EXPECT_TRUE (allFinite (processInBlocks (processor, songMaterial (2, 4 * blockSize, 48000.0), blockSize))) << badSize;
     }
 }

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "Processing.h"
 #include "PresetManager.h"
 #include "ParameterLayout.h"
 
@@ -8,6 +9,7 @@
 
 namespace
 {
+using TestSupport::setParameter;
 namespace IDs = ParameterLayout::IDs;
 
 juce::File presetFolder()
@@ -42,12 +44,6 @@ std::string bytesOf (const juce::File& file)
 float valueOf (NorvaneProcessor& processor, const juce::String& id)
 {
     return processor.apvts.getRawParameterValue (id)->load();
-}
-
-void setParameter (NorvaneProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
 // The order of the children in every factory preset file.

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "Processing.h"
 #include "ParameterLayout.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,10 @@
 
 namespace
 {
+using TestSupport::setParameter;
 namespace IDs = ParameterLayout::IDs;
 
 using Values = std::map<juce::String, float>;
-
-void setParameter (NorvaneProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
 
 void setParameters (NorvaneProcessor& processor, const Values& values)
 {

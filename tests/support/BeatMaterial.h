@@ -9,7 +9,7 @@
 // Only plain float and integer arithmetic goes into the samples, so every machine and every
 // build produces the same bits; tests hash outputs rendered from it and benchmarks feed it to
 // several plug-ins alike.
-namespace ProgramMaterial
+namespace BeatMaterial
 {
     class NoiseSource
     {

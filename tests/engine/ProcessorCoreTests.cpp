@@ -1,10 +1,12 @@
 #include "PluginProcessor.h"
+#include "Processing.h"
 
 #include <gtest/gtest.h>
-#include "support/ProcessorProbe.h"
+#include "ProcessorProbe.h"
 
 namespace
 {
+using TestSupport::setParameter;
 using Set = juce::AudioChannelSet;
 
 juce::AudioProcessor::BusesLayout layoutOf (const Set& input, const Set& output)
@@ -13,12 +15,6 @@ juce::AudioProcessor::BusesLayout layoutOf (const Set& input, const Set& output)
     layout.inputBuses.add (input);
     layout.outputBuses.add (output);
     return layout;
-}
-
-void setParameter (NorvaneProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
 int truncatedLatency (const juce::dsp::Oversampling<float>* oversampler)
