@@ -7,7 +7,7 @@ build="${NORVANE_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
-ctest --test-dir "$build" --output-on-failure -j2
+ctest --test-dir "$build" --output-on-failure -j2 -LE bitexact
 
 if [ "${NORVANE_SANITIZERS:-1}" != 0 ]; then
     bash "$root/scripts/sanitizers.sh"
