@@ -7,25 +7,14 @@ using namespace SineProbe;
 
 namespace
 {
-struct BypassCase
-{
-    double rate;
-    int mode;
-};
-
-std::ostream& operator<< (std::ostream& stream, const BypassCase& c)
-{
-    return stream << c.rate << " Hz, mode " << c.mode;
-}
-
-class HostBypass : public ::testing::TestWithParam<BypassCase>
+class HostBypass : public ::testing::TestWithParam<RateAndMode>
 {
 };
 
 // Processes the input in blocks; `bypassedFrom(start)` says whether the host bypasses the
 // block that starts there.
 template <typename BypassRule>
-juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const BypassCase& c, int& latency, BypassRule bypassedFrom)
+juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const RateAndMode& c, int& latency, BypassRule bypassedFrom)
 {
     NorvaneProcessor processor;
     engageEveryStage (processor, StandardStages::strong);
@@ -116,5 +105,5 @@ TEST_P (HostBypass, TogglesWithoutAStep)
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndModes, HostBypass,
-                          ::testing::Values (BypassCase { 48000.0, 0 }, BypassCase { 48000.0, 1 }, BypassCase { 48000.0, 2 },
-                                             BypassCase { 44100.0, 0 }, BypassCase { 44100.0, 2 }));
+                          ::testing::Values (RateAndMode { 48000.0, 0 }, RateAndMode { 48000.0, 1 }, RateAndMode { 48000.0, 2 },
+                                             RateAndMode { 44100.0, 0 }, RateAndMode { 44100.0, 2 }));

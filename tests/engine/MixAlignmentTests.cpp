@@ -7,18 +7,7 @@ using namespace SineProbe;
 
 namespace
 {
-struct MixCase
-{
-    double rate;
-    int mode;
-};
-
-std::ostream& operator<< (std::ostream& stream, const MixCase& c)
-{
-    return stream << c.rate << " Hz, mode " << c.mode;
-}
-
-juce::AudioBuffer<float> renderNeutral (const juce::AudioBuffer<float>& input, const MixCase& c, float mix)
+juce::AudioBuffer<float> renderNeutral (const juce::AudioBuffer<float>& input, const RateAndMode& c, float mix)
 {
     NorvaneProcessor processor;
     setParameter (processor, "mix", mix);
@@ -27,7 +16,7 @@ juce::AudioBuffer<float> renderNeutral (const juce::AudioBuffer<float>& input, c
     return processInBlocks (processor, input, 512);
 }
 
-class PartialMix : public ::testing::TestWithParam<MixCase>
+class PartialMix : public ::testing::TestWithParam<RateAndMode>
 {
 };
 }
@@ -51,8 +40,8 @@ TEST_P (PartialMix, HasTheFullMixResponseUpTo20kHz)
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndModes, PartialMix,
-                          ::testing::Values (MixCase { 44100.0, 1 }, MixCase { 44100.0, 2 }, MixCase { 48000.0, 1 },
-                                             MixCase { 48000.0, 2 }, MixCase { 96000.0, 1 }, MixCase { 96000.0, 2 }));
+                          ::testing::Values (RateAndMode { 44100.0, 1 }, RateAndMode { 44100.0, 2 }, RateAndMode { 48000.0, 1 },
+                                             RateAndMode { 48000.0, 2 }, RateAndMode { 96000.0, 1 }, RateAndMode { 96000.0, 2 }));
 
 // Moving the mix while a high tone plays moves nothing: the two paths it blends are the same
 // signal in the same phase, so the output stays on the full mix's output throughout.

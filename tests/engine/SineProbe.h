@@ -9,6 +9,18 @@ namespace SineProbe
 {
 constexpr double pi = juce::MathConstants<double>::pi;
 
+// A host sample rate and an oversampling mode, the two things a case of these tests varies.
+struct RateAndMode
+{
+    double rate;
+    int mode;
+};
+
+inline std::ostream& operator<< (std::ostream& stream, const RateAndMode& c)
+{
+    return stream << c.rate << " Hz, mode " << c.mode;
+}
+
 inline juce::AudioBuffer<float> sine (int numChannels, int numSamples, double hz, double rate, float amplitude)
 {
     juce::AudioBuffer<float> buffer (numChannels, numSamples);

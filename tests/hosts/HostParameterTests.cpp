@@ -138,27 +138,34 @@ TEST_P (HostParameterTexts, ShowThePluginsOwnTextUnitsAndSteps)
     EXPECT_EQ (parameters[mix]->getText (normalised (expectedFloats[mix], 62.6f), 64), "63");
 }
 
-// A value the host sets arrives in the processor in plain units: its saved state says so.
-TEST_P (HostParameters, ValuesSetByTheHostReachTheProcessor)
+namespace
 {
-    const float plainValues[] = { 3.5f, -6.0f, 70.0f, 45.0f, -30.0f, 60.0f, 20.0f, -40.0f, 2.5f, 55.0f, -20.0f };
+const float hostPlainValues[] = { 3.5f, -6.0f, 70.0f, 45.0f, -30.0f, 60.0f, 20.0f, -40.0f, 2.5f, 55.0f, -20.0f };
 
+// Sets every parameter as a host does, the oversampling choice to 2x, and lets one block
+// deliver the changes.
+void setEveryParameterAndProcess (const juce::Array<juce::AudioProcessorParameter*>& parameters, juce::AudioPluginInstance& plugin)
+{
     for (int i = 0; i < 11; ++i)
-        parameters[i]->setValueNotifyingHost (normalised (expectedFloats[i], plainValues[i]));
+        parameters[i]->setValueNotifyingHost (normalised (expectedFloats[i], hostPlainValues[i]));
 
     parameters[oversamplingIndex]->setValueNotifyingHost (0.5f);
 
-    plugin->prepareToPlay (48000.0, 512);
-    processSilence (*plugin.instance, 512);
+    plugin.prepareToPlay (48000.0, 512);
+    processSilence (plugin, 512);
+}
 
-    const auto state = processorStateXmlOf (kind(), *plugin.instance);
+// The plug-in's saved state holds the values setEveryParameterAndProcess set.
+void expectTheStateHoldsTheHostsValues (PluginKind kind, juce::AudioPluginInstance& plugin)
+{
+    const auto state = processorStateXmlOf (kind, plugin);
     ASSERT_NE (state, nullptr);
 
     for (int i = 0; i < 11; ++i)
     {
         const auto* child = state->getChildByAttribute ("id", parameterIds[i]);
         ASSERT_NE (child, nullptr) << parameterIds[i];
-        EXPECT_NEAR (child->getDoubleAttribute ("value"), plainValues[i], 1.0e-4) << parameterIds[i];
+        EXPECT_NEAR (child->getDoubleAttribute ("value"), hostPlainValues[i], 1.0e-4) << parameterIds[i];
     }
 
     const auto* oversampling = state->getChildByAttribute ("id", "oversampling");
@@ -166,36 +173,25 @@ TEST_P (HostParameters, ValuesSetByTheHostReachTheProcessor)
     EXPECT_EQ (oversampling->getDoubleAttribute ("value"), 1.0);
     EXPECT_EQ (state->getIntAttribute ("oversamplingMode"), 1) << "the engine follows the choice once it processes";
 }
+}
+
+// A value the host sets arrives in the processor in plain units: its saved state says so.
+TEST_P (HostParameters, ValuesSetByTheHostReachTheProcessor)
+{
+    setEveryParameterAndProcess (parameters, *plugin.instance);
+    expectTheStateHoldsTheHostsValues (kind(), *plugin.instance);
+}
 
 // A host that sends a value that is not a number leaves every setting as it was.
 TEST_P (HostParameters, NotANumberFromTheHostKeepsThePresentValue)
 {
-    const float plainValues[] = { 3.5f, -6.0f, 70.0f, 45.0f, -30.0f, 60.0f, 20.0f, -40.0f, 2.5f, 55.0f, -20.0f };
-
-    for (int i = 0; i < 11; ++i)
-        parameters[i]->setValueNotifyingHost (normalised (expectedFloats[i], plainValues[i]));
-
-    parameters[oversamplingIndex]->setValueNotifyingHost (0.5f);
-
-    plugin->prepareToPlay (48000.0, 512);
-    processSilence (*plugin.instance, 512);
+    setEveryParameterAndProcess (parameters, *plugin.instance);
 
     for (auto* parameter : parameters)
         parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
 
     processSilence (*plugin.instance, 512);
-
-    const auto state = processorStateXmlOf (kind(), *plugin.instance);
-    ASSERT_NE (state, nullptr);
-
-    for (int i = 0; i < 11; ++i)
-    {
-        const auto* child = state->getChildByAttribute ("id", parameterIds[i]);
-        ASSERT_NE (child, nullptr) << parameterIds[i];
-        EXPECT_NEAR (child->getDoubleAttribute ("value"), plainValues[i], 1.0e-4) << parameterIds[i];
-    }
-
-    EXPECT_EQ (state->getChildByAttribute ("id", "oversampling")->getDoubleAttribute ("value"), 1.0);
+    expectTheStateHoldsTheHostsValues (kind(), *plugin.instance);
 }
 
 NORVANE_FOR_EACH_FORMAT (HostParameters);

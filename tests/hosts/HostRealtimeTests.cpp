@@ -6,110 +6,11 @@
 // (the executable is linked with its symbols exported), so the loaded plug-in binds to them too.
 // Only calls made on a thread while it is inside a counted block are counted.
 
+#include "CountingAllocations.h"
 #include "HostedPlugin.h"
 #include "ReferenceRender.h"
 
-#include <atomic>
-#include <cerrno>
-#include <dlfcn.h>
-#include <new>
-#include <pthread.h>
-
-namespace
-{
-thread_local bool countingThisThread = false;
-std::atomic<int> allocations { 0 };
-std::atomic<int> locks { 0 };
-
-void countAllocation()
-{
-    if (countingThisThread)
-        allocations.fetch_add (1, std::memory_order_relaxed);
-}
-
-using MutexFunction = int (*) (pthread_mutex_t*);
-std::atomic<MutexFunction> systemMutexLock { nullptr };
-
-MutexFunction systemLock()
-{
-    auto function = systemMutexLock.load (std::memory_order_relaxed);
-
-    if (function == nullptr)
-    {
-        function = reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-        systemMutexLock.store (function, std::memory_order_relaxed);
-    }
-
-    return function;
-}
-}
-
-extern "C" void* __libc_malloc (size_t);
-extern "C" void* __libc_calloc (size_t, size_t);
-extern "C" void* __libc_realloc (void*, size_t);
-extern "C" void* __libc_memalign (size_t, size_t);
-extern "C" void __libc_free (void*);
-
-extern "C" void* malloc (size_t size) noexcept
-{
-    countAllocation();
-    return __libc_malloc (size);
-}
-
-extern "C" void* calloc (size_t count, size_t size) noexcept
-{
-    countAllocation();
-    return __libc_calloc (count, size);
-}
-
-extern "C" void* realloc (void* memory, size_t size) noexcept
-{
-    countAllocation();
-    return __libc_realloc (memory, size);
-}
-
-extern "C" int posix_memalign (void** memory, size_t alignment, size_t size) noexcept
-{
-    countAllocation();
-    *memory = __libc_memalign (alignment, size);
-    return *memory != nullptr ? 0 : ENOMEM;
-}
-
-extern "C" void* aligned_alloc (size_t alignment, size_t size) noexcept
-{
-    countAllocation();
-    return __libc_memalign (alignment, size);
-}
-
-extern "C" void free (void* memory) noexcept
-{
-    if (memory != nullptr)
-        countAllocation();
-
-    __libc_free (memory);
-}
-
-void* operator new (std::size_t size)
-{
-    if (auto* memory = malloc (size == 0 ? 1 : size))
-        return memory;
-
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size) { return operator new (size); }
-void operator delete (void* memory) noexcept { free (memory); }
-void operator delete[] (void* memory) noexcept { free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { free (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { free (memory); }
-
-extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    if (countingThisThread)
-        locks.fetch_add (1, std::memory_order_relaxed);
-
-    return systemLock() (mutex);
-}
+using namespace AllocationCounting;
 
 namespace
 {
@@ -134,12 +35,12 @@ Counts countedBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer
 
         position = (position + 512) % (material.getNumSamples() - 512);
 
-        const auto allocationsBefore = allocations.load();
+        const auto heapCallsBefore = allocations.load() + deallocations.load();
         const auto locksBefore = locks.load();
         countingThisThread = true;
         plugin.processBlock (block, midi);
         countingThisThread = false;
-        counts.heapCalls += allocations.load() - allocationsBefore;
+        counts.heapCalls += allocations.load() + deallocations.load() - heapCallsBefore;
         counts.locks += locks.load() - locksBefore;
     }
 
