@@ -10,7 +10,28 @@ namespace
 {
 using namespace QuorinAudio;
 
-class EditorWindow : public EditorTest
+// A plain window holding the editor and following its scaled size, as a host's window does.
+class HostWindow : public juce::Component
+{
+public:
+    explicit HostWindow (juce::Component& editorToHold) : editor (editorToHold)
+    {
+        addAndMakeVisible (editor);
+        childBoundsChanged (&editor);
+    }
+
+    ~HostWindow() override { removeChildComponent (&editor); }
+
+    void childBoundsChanged (juce::Component*) override { setSize (editor.getBoundsInParent().getWidth(), editor.getBoundsInParent().getHeight()); }
+
+private:
+    juce::Component& editor;
+};
+
+// Every test runs with the editor as designed and zoomed to 200 %. Positions are given in the
+// editor's layout; the events arrive at the window's position of that point, as the window
+// system sends them.
+class EditorWindow : public EditorTest, public ::testing::WithParamInterface<float>
 {
 protected:
     void SetUp() override
@@ -23,21 +44,24 @@ protected:
         }
 
         EditorTest::SetUp();
-        editor->addToDesktop (0);
-        peer = editor->getPeer();
+        editor->chooseZoom (GetParam());
+        window = std::make_unique<HostWindow> (*editor);
+        window->addToDesktop (0);
+        window->setVisible (true);
+        peer = window->getPeer();
         ASSERT_NE (peer, nullptr);
     }
 
     void TearDown() override
     {
+        window.reset();
         if (editor != nullptr)
-            editor->removeFromDesktop();
-        EditorTest::TearDown();
+            EditorTest::TearDown();
     }
 
     void mouse (juce::Point<int> position, bool buttonDown)
     {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(),
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, window->getLocalPoint (editor.get(), position.toFloat()),
                                 buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 juce::Time::currentTimeMillis());
@@ -64,10 +88,11 @@ protected:
         return drawn.at (11.0f + 7.9f, 11.0f);
     }
 
+    std::unique_ptr<HostWindow> window;
     juce::ComponentPeer* peer = nullptr;
 };
 
-TEST_F (EditorWindow, GearLightensOnlyWhileThePointerIsOverIt)
+TEST_P (EditorWindow, GearLightensOnlyWhileThePointerIsOverIt)
 {
     const auto gear = editor->gearButton.getBounds().getCentre();
     const juce::Colour slate { 0xff2e4454 };
@@ -83,7 +108,7 @@ TEST_F (EditorWindow, GearLightensOnlyWhileThePointerIsOverIt)
     EXPECT_TRUE (PixelTest::colourNear (gearToothColour(), slate, 1));
 }
 
-TEST_F (EditorWindow, GearOpensTheOverlayOnPressAndPressesOutsideThePanelCloseIt)
+TEST_P (EditorWindow, GearOpensTheOverlayOnPressAndPressesOutsideThePanelCloseIt)
 {
     const auto gear = editor->gearButton.getBounds().getCentre();
     auto& overlay = editor->settingsOverlay;
@@ -104,7 +129,7 @@ TEST_F (EditorWindow, GearOpensTheOverlayOnPressAndPressesOutsideThePanelCloseIt
     EXPECT_FALSE (overlay.isVisible());
 }
 
-TEST_F (EditorWindow, DraggingAKnobInsideItsSectionPanelTurnsIt)
+TEST_P (EditorWindow, DraggingAKnobInsideItsSectionPanelTurnsIt)
 {
     const auto start = editor->warmthSlider.getBounds().getCentre();
     ASSERT_TRUE (editor->sectionPanels[0].getBounds().contains (start));
@@ -118,7 +143,7 @@ TEST_F (EditorWindow, DraggingAKnobInsideItsSectionPanelTurnsIt)
     EXPECT_NEAR (editor->warmthSlider.getValue(), plainValue (ParameterLayout::IDs::warmth), 1e-4);
 }
 
-TEST_F (EditorWindow, ClickingGainMatchTogglesTheFlag)
+TEST_P (EditorWindow, ClickingGainMatchTogglesTheFlag)
 {
     const auto button = editor->gainMatchButton.getBounds().getCentre();
     press (button);
@@ -129,4 +154,26 @@ TEST_F (EditorWindow, ClickingGainMatchTogglesTheFlag)
     release (button);
     EXPECT_FALSE (processor.autoGainEnabled.load());
 }
+// The same drag in the layout's pixels turns the knob as far at every size: at 200 % each
+// screen pixel moves it half as far. A rotary drag covers the whole range in 250 pixels.
+TEST_P (EditorWindow, KnobDragTurnsByTheSameAmountPerLayoutPixelAtEverySize)
+{
+    const auto start = editor->warmthSlider.getBounds().getCentre();
+    const auto before = plainValue (ParameterLayout::IDs::warmth);
+
+    press (start);
+    for (int dy = 5; dy <= 50; dy += 5)
+        mouse (start - juce::Point<int> (0, dy), true);
+    release (start - juce::Point<int> (0, 50));
+
+    EXPECT_NEAR (plainValue (ParameterLayout::IDs::warmth) - before, 100.0f * 50.0f / 250.0f, 0.6f);
+    EXPECT_EQ (window->getWidth(), juce::roundToInt (735.0f * GetParam()));
+}
+
+std::string zoomName (const ::testing::TestParamInfo<float>& zoom)
+{
+    return zoom.param == 1.0f ? "Designed" : "Zoomed200";
+}
+
+INSTANTIATE_TEST_SUITE_P (Size, EditorWindow, ::testing::Values (1.0f, 2.0f), zoomName);
 } // namespace
