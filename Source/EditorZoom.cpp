@@ -27,10 +27,13 @@ float limited (float zoom)
     return juce::jlimit (smallest, largest, zoom);
 }
 
+// In steps of 1/64, which scale the layout without rounding error: a window never gains a
+// pixel from a zoom a hair above the size it was dragged to.
 float forWindowSize (juce::Point<float> windowSize, float hostScale)
 {
+    constexpr float steps = 64.0f;
     const auto ratio = juce::jmax (windowSize.x / (float) designWidth, windowSize.y / (float) designHeight);
-    return limited (ratio / hostScale);
+    return limited (std::round (ratio / hostScale * steps) / steps);
 }
 
 juce::String displayText (float zoom)

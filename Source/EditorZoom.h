@@ -21,7 +21,7 @@ inline constexpr std::array<float, 5> choices { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f }
 float limited (float zoom);
 
 // The zoom at which the editor fills a window of this size (in the same pixels as the host's
-// scale), keeping its aspect ratio: the larger of the two ratios wins.
+// scale), keeping its aspect ratio: the larger of the two ratios wins, to the nearest 1/64.
 float forWindowSize (juce::Point<float> windowSize, float hostScale);
 
 // "150 %".

@@ -260,6 +260,10 @@ void NorvaneEditor::setUpZoom()
             chooseZoom (*chosen);
     };
 
+    // The layout keeps its designed size whatever size a host's window asks for: only the
+    // zoom sizes the window.
+    setResizeLimits (editorWidth, editorHeight, editorWidth, editorHeight);
+
     const auto sessionZoom = norvaneProcessor.editorZoom.load (std::memory_order_relaxed);
     showZoom (sessionZoom > 0.0f ? sessionZoom : EditorZoom::remembered());
 }
@@ -281,7 +285,24 @@ void NorvaneEditor::showZoom (float newZoom)
 {
     zoom = EditorZoom::limited (newZoom);
     settingsOverlay.showZoom (zoom);
+
+    const auto previousTransform = getTransform();
     AudioProcessorEditor::setScaleFactor (hostScale * zoom);
+
+    if (getTransform() != previousTransform)
+        announceNewWindowSize();
+}
+
+// A new transform reaches the wrappers that follow the editor's bounds in their parent, but
+// the LV2 wrapper asks its host for a new window size only when the editor reports a resize.
+// A resize to one pixel wider and back gives it one. That wrapper fits the editor to its own
+// window in between, so the limits let the wider size stand until the editor goes back.
+void NorvaneEditor::announceNewWindowSize()
+{
+    setResizeLimits (editorWidth, editorHeight, editorWidth + 1, editorHeight);
+    setSize (editorWidth + 1, editorHeight);
+    setSize (editorWidth, editorHeight);
+    setResizeLimits (editorWidth, editorHeight, editorWidth, editorHeight);
 }
 
 void NorvaneEditor::resetAllParameters()

@@ -117,6 +117,7 @@ private:
     void setUpSettingsOverlay();
     void setUpZoom();
     void showZoom (float newZoom);
+    void announceNewWindowSize();
 
     float hostScale = 1.0f;
     float zoom = 1.0f;

@@ -61,7 +61,12 @@ protected:
 
     void mouse (juce::Point<int> position, bool buttonDown)
     {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, window->getLocalPoint (editor.get(), position.toFloat()),
+        mouseInWindow (window->getLocalPoint (editor.get(), position.toFloat()), buttonDown);
+    }
+
+    void mouseInWindow (juce::Point<float> position, bool buttonDown)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
                                 buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 juce::Time::currentTimeMillis());
@@ -168,6 +173,24 @@ TEST_P (EditorWindow, KnobDragTurnsByTheSameAmountPerLayoutPixelAtEverySize)
 
     EXPECT_NEAR (plainValue (ParameterLayout::IDs::warmth) - before, 100.0f * 50.0f / 250.0f, 0.6f);
     EXPECT_EQ (window->getWidth(), juce::roundToInt (735.0f * GetParam()));
+}
+
+// The window follows the corner: from either size, a drag up and left to 100 % less a quarter.
+TEST_P (EditorWindow, DraggingTheResizeCornerResizesTheWindow)
+{
+    const auto start = window->getLocalPoint (editor.get(), juce::Point<float> (727.0f, 496.0f));
+    const auto move = juce::Point<float> (735.0f, 504.0f) * (0.75f - GetParam());
+
+    mouseInWindow (start, false);
+    mouseInWindow (start, true);
+    for (int step = 1; step <= 4; ++step)
+        mouseInWindow (start + move * ((float) step / 4.0f), true);
+    mouseInWindow (start + move, false);
+
+    EXPECT_FLOAT_EQ (editor->getZoom(), 0.75f);
+    EXPECT_EQ (window->getWidth(), 552);
+    EXPECT_EQ (window->getHeight(), 378);
+    EXPECT_FLOAT_EQ (EditorZoom::remembered(), 0.75f);
 }
 
 std::string zoomName (const ::testing::TestParamInfo<float>& zoom)

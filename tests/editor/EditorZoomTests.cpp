@@ -119,7 +119,8 @@ TEST_F (EditorZoomTest, ZoomStaysWithinTheOfferedRange)
     }
 }
 
-// The corner follows the pointer with the aspect ratio kept: the larger of the two stretches wins.
+// The corner follows the pointer with the aspect ratio kept: the larger of the two stretches
+// wins, to the nearest 1/64.
 TEST_F (EditorZoomTest, ResizeCornerZoomsToTheDraggedSizeWithinTheRange)
 {
     const struct
@@ -131,7 +132,8 @@ TEST_F (EditorZoomTest, ResizeCornerZoomsToTheDraggedSizeWithinTheRange)
         { 1.0f, 1.0f, { 367.5f, 252.0f }, 1.5f },  { 1.0f, 1.0f, { 0.0f, 126.0f }, 1.25f },
         { 1.0f, 1.0f, { 735.0f, 40.0f }, 2.0f },   { 1.0f, 1.0f, { 2000.0f, 2000.0f }, 2.0f },
         { 1.0f, 1.0f, { -400.0f, -400.0f }, 0.75f }, { 2.0f, 1.0f, { -735.0f, -504.0f }, 1.0f },
-        { 1.0f, 2.0f, { 735.0f, 504.0f }, 1.5f },
+        { 1.0f, 2.0f, { 735.0f, 504.0f }, 1.5f },  { 1.0f, 1.0f, { -183.75f, -126.0f }, 0.75f },
+        { 1.0f, 1.0f, { 0.0f, 100.0f }, 77.0f / 64.0f }, { 1.5f, 1.0f, { -20.0f, 10.0f }, 97.0f / 64.0f },
     };
 
     for (const auto& c : cases)
@@ -141,6 +143,10 @@ TEST_F (EditorZoomTest, ResizeCornerZoomsToTheDraggedSizeWithinTheRange)
         dragCorner (c.move);
         EXPECT_NEAR (editor->getZoom(), c.zoom, 1e-4) << c.move.toString() << " from " << c.startZoom;
         EXPECT_NEAR (EditorZoom::remembered(), c.zoom, 1e-4) << "remembered on the release";
+
+        // Zooms in steps of 1/64 scale the layout exactly: the window is the scaled size rounded up.
+        const auto exactWindow = [&c] (int designed) { return (int) std::ceil ((double) designed * c.zoom * c.hostScale); };
+        EXPECT_EQ (windowSize(), juce::Point<int> (exactWindow (735), exactWindow (504))) << c.move.toString();
     }
 }
 
@@ -156,6 +162,26 @@ TEST_F (EditorZoomTest, ResizeCornerSitsInTheBottomRightCornerBehindTheOverlay)
         EXPECT_EQ (editor->getComponentAt (juce::Point<int> (730, 500)), &editor->settingsOverlay);
         editor->settingsOverlay.setVisible (false);
     }
+}
+
+// At rest the corner leaves the designed pixels as they are.
+TEST_F (EditorZoomTest, ResizeCornerDrawsNothingUntilThePointerIsOverIt)
+{
+    const auto withCorner = PixelTest::renderComponent (*editor, 1.0f, juce::Colours::magenta);
+    editor->zoomCorner.setVisible (false);
+    const auto withoutCorner = PixelTest::renderComponent (*editor, 1.0f, juce::Colours::magenta);
+
+    for (int y = 480; y < 504; ++y)
+        for (int x = 710; x < 735; ++x)
+            ASSERT_EQ (withCorner.image.getPixelAt (x, y), withoutCorner.image.getPixelAt (x, y)) << x << ", " << y;
+}
+
+TEST_F (EditorZoomTest, SizeRowSitsBetweenTheResetButtonAndTheRule)
+{
+    const auto& overlay = editor->settingsOverlay;
+    EXPECT_EQ (overlay.sizeLabel.getText(), "Size");
+    EXPECT_EQ (overlay.sizeLabel.getBounds(), Bounds (231, 248, 110, 24));
+    EXPECT_EQ (overlay.sizeBox.getBounds(), Bounds (347, 248, 140, 24));
 }
 
 // A new editor, of the same or of another instance, opens at the size the user chose last;
