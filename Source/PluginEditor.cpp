@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "EditorZoom.h"
 #include "ParameterLayout.h"
 #include "QuorinAudio/Colors.h"
 #include "QuorinAudio/Fonts.h"
@@ -10,8 +11,8 @@ namespace
 {
 using namespace QuorinAudio;
 
-constexpr int editorWidth = 735;
-constexpr int editorHeight = 504;
+constexpr int editorWidth = EditorZoom::designWidth;
+constexpr int editorHeight = EditorZoom::designHeight;
 
 using Group = NorvaneEditor::KnobGroup;
 using Size = NorvaneEditor::KnobSize;
@@ -164,6 +165,7 @@ NorvaneEditor::NorvaneEditor (NorvaneProcessor& p)
     setUpSettingsOverlay();
 
     setSize (editorWidth, editorHeight);
+    setUpZoom();
 }
 
 NorvaneEditor::~NorvaneEditor()
@@ -237,6 +239,70 @@ void NorvaneEditor::setUpSettingsOverlay()
     settingsOverlay.setOversamplingChoices (dynamic_cast<const juce::AudioParameterChoice&> (oversampling).choices);
     oversamplingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
         norvaneProcessor.apvts, ParameterLayout::IDs::oversampling, settingsOverlay.oversamplingBox);
+}
+
+// A session's own zoom wins over the user's; the corner sits behind the overlay, which covers it.
+void NorvaneEditor::setUpZoom()
+{
+    zoomCorner.onDragStart = [this] { zoomAtDragStart = zoom; };
+    zoomCorner.onDrag = [this] (juce::Point<float> moved)
+    {
+        const auto windowAtStart = juce::Point<float> ((float) editorWidth, (float) editorHeight) * (zoomAtDragStart * hostScale);
+        showZoom (EditorZoom::forWindowSize (windowAtStart + moved, hostScale));
+    };
+    zoomCorner.onDragEnd = [this] { chooseZoom (zoom); };
+    addAndMakeVisible (zoomCorner);
+    zoomCorner.toBehind (&settingsOverlay);
+
+    settingsOverlay.sizeBox.onChange = [this]
+    {
+        if (const auto chosen = settingsOverlay.chosenZoom())
+            chooseZoom (*chosen);
+    };
+
+    // The layout keeps its designed size whatever size a host's window asks for: only the
+    // zoom sizes the window.
+    setResizeLimits (editorWidth, editorHeight, editorWidth, editorHeight);
+
+    const auto sessionZoom = norvaneProcessor.editorZoom.load (std::memory_order_relaxed);
+    showZoom (sessionZoom > 0.0f ? sessionZoom : EditorZoom::remembered());
+}
+
+void NorvaneEditor::setScaleFactor (float newScale)
+{
+    hostScale = newScale;
+    showZoom (zoom);
+}
+
+void NorvaneEditor::chooseZoom (float newZoom)
+{
+    showZoom (newZoom);
+    norvaneProcessor.editorZoom.store (zoom, std::memory_order_relaxed);
+    EditorZoom::remember (zoom);
+}
+
+void NorvaneEditor::showZoom (float newZoom)
+{
+    zoom = EditorZoom::limited (newZoom);
+    settingsOverlay.showZoom (zoom);
+
+    const auto previousTransform = getTransform();
+    AudioProcessorEditor::setScaleFactor (hostScale * zoom);
+
+    if (getTransform() != previousTransform)
+        announceNewWindowSize();
+}
+
+// A new transform reaches the wrappers that follow the editor's bounds in their parent, but
+// the LV2 wrapper asks its host for a new window size only when the editor reports a resize.
+// A resize to one pixel wider and back gives it one. That wrapper fits the editor to its own
+// window in between, so the limits let the wider size stand until the editor goes back.
+void NorvaneEditor::announceNewWindowSize()
+{
+    setResizeLimits (editorWidth, editorHeight, editorWidth + 1, editorHeight);
+    setSize (editorWidth + 1, editorHeight);
+    setSize (editorWidth, editorHeight);
+    setResizeLimits (editorWidth, editorHeight, editorWidth, editorHeight);
 }
 
 void NorvaneEditor::resetAllParameters()
@@ -318,6 +384,7 @@ void NorvaneEditor::resized()
     gainMatchButton.setBounds (mixSlider.getX() + mixSlider.getWidth() / 2 - 36, 188, 72, 16);
     resetButton.setBounds (w - 104, 8, 48, 24);
     gearButton.setBounds (w - 42, 9, 22, 22);
+    zoomCorner.setBounds (w - 16, getHeight() - 16, 16, 16);
     layOutSections();
     settingsOverlay.setBounds (getLocalBounds());
 

@@ -5,6 +5,7 @@
 #include "QuorinAudio/SectionPanel.h"
 #include "QuorinAudio/SoftwareLookAndFeel.h"
 #include "SettingsOverlay.h"
+#include "ZoomCorner.h"
 
 #include <array>
 #include <memory>
@@ -21,6 +22,14 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    // The host's display scale. The editor is drawn at this scale times the user's zoom.
+    void setScaleFactor (float newScale) override;
+
+    // The user's zoom of the whole editor; its layout stays at the designed size. Choosing a
+    // zoom remembers it for the user's new editors and for this session.
+    void chooseZoom (float zoom);
+    float getZoom() const noexcept { return zoom; }
 
     // Returns every parameter of the processor, oversampling included, to its default.
     void resetAllParameters();
@@ -90,6 +99,7 @@ public:
     std::array<QuorinAudio::SectionPanel, 4> sectionPanels;
     GearButton gearButton;
     juce::TextButton resetButton { "RESET" };
+    ZoomCorner zoomCorner;
     SettingsOverlay settingsOverlay;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> oversamplingAttachment;
     juce::TooltipWindow tooltipWindow { this, 2000 };
@@ -105,6 +115,13 @@ private:
     void setUpGainMatchButton();
     void setUpResetButton();
     void setUpSettingsOverlay();
+    void setUpZoom();
+    void showZoom (float newZoom);
+    void announceNewWindowSize();
+
+    float hostScale = 1.0f;
+    float zoom = 1.0f;
+    float zoomAtDragStart = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneEditor)
 };

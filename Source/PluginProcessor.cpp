@@ -405,7 +405,10 @@ void NorvaneProcessor::clearNonFiniteState() noexcept
 
 void NorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writeState (apvts, { autoGainEnabled.load (std::memory_order_relaxed), oversamplingMode.load (std::memory_order_relaxed) }, destData);
+    writeState (apvts,
+                { autoGainEnabled.load (std::memory_order_relaxed), oversamplingMode.load (std::memory_order_relaxed),
+                  editorZoom.load (std::memory_order_relaxed) },
+                destData);
 }
 
 void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -427,6 +430,9 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (const auto enabled = restored->autoGainEnabled)
         autoGainEnabled.store (*enabled, std::memory_order_relaxed);
+
+    if (const auto zoom = restored->editorZoom)
+        editorZoom.store (*zoom, std::memory_order_relaxed);
 
     stateRestored.store (true, std::memory_order_relaxed);
 }

@@ -55,6 +55,9 @@ public:
     std::atomic<int> oversamplingMode { 0 };
     std::atomic<bool> autoGainEnabled { false };
 
+    // The editor zoom chosen in this session, kept in its state; 0 until one is chosen.
+    std::atomic<float> editorZoom { 0.0f };
+
 private:
     friend struct ProcessorProbe; // the tests' view of the engine's inside
 

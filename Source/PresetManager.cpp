@@ -142,7 +142,7 @@ PresetManager::PresetManager()
     createFactoryPresetsIfNeeded();
 }
 
-juce::File PresetManager::getPresetDirectory() const
+juce::File PresetManager::getPresetDirectory()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile ("QuorinAudio")

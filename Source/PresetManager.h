@@ -59,7 +59,7 @@ class PresetManager
 public:
     PresetManager();
 
-    juce::File getPresetDirectory() const;
+    static juce::File getPresetDirectory();
 
     // Writes every factory preset whose file is missing; existing files are never touched.
     // A folder or file that cannot be written is skipped silently.

@@ -1,4 +1,5 @@
 #include "ProcessorState.h"
+#include "EditorZoom.h"
 #include "ParameterLayout.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@ namespace
 
     const juce::Identifier autoGainEnabledProperty { "autoGainEnabled" };
     const juce::Identifier oversamplingModeProperty { "oversamplingMode" };
+    const juce::Identifier editorZoomProperty { "editorZoom" };
 
     // The framework's XML reader runs past the end of a text that ends inside a character, or
     // holds bytes that are not UTF-8. The text of a block written by getStateInformation is
@@ -61,6 +63,9 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, EngineSettings 
     state.setProperty (autoGainEnabledProperty, settings.autoGainEnabled, nullptr);
     state.setProperty (oversamplingModeProperty, settings.oversamplingMode, nullptr);
 
+    if (settings.editorZoom > 0.0f)
+        state.setProperty (editorZoomProperty, settings.editorZoom, nullptr);
+
     if (const auto xml = state.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
@@ -83,6 +88,9 @@ std::optional<RestoredSettings> readState (const void* data, int sizeInBytes, ju
 
     if (state.hasProperty (autoGainEnabledProperty))
         restored.autoGainEnabled = (bool) state[autoGainEnabledProperty];
+
+    if (state.hasProperty (editorZoomProperty))
+        restored.editorZoom = EditorZoom::limited ((float) state[editorZoomProperty]);
 
     keepParametersTheStateLeavesOut (state, parameters);
     parameters.replaceState (state);

@@ -4,12 +4,13 @@
 
 #include <optional>
 
-// The plug-in's saved state: the parameter tree, with the gain-match switch and the engine's
-// oversampling mode as attributes of its root.
+// The plug-in's saved state: the parameter tree, with the gain-match switch, the engine's
+// oversampling mode and the editor's zoom as attributes of its root.
 struct EngineSettings
 {
     bool autoGainEnabled = false;
     int oversamplingMode = 0;
+    float editorZoom = 0.0f; // 0: none chosen, and none written, so older states save unchanged
 };
 
 // The settings a restored block names; either may be missing.
@@ -17,6 +18,7 @@ struct RestoredSettings
 {
     std::optional<bool> autoGainEnabled;
     std::optional<int> oversamplingMode; // brought into 0..2
+    std::optional<float> editorZoom;     // brought into the offered range
 };
 
 void writeState (juce::AudioProcessorValueTreeState& parameters, EngineSettings settings, juce::MemoryBlock& destination);

@@ -1,5 +1,7 @@
 #include "SettingsOverlay.h"
 
+#include "EditorZoom.h"
+
 #include "QuorinAudio/Colors.h"
 #include "QuorinAudio/Fonts.h"
 
@@ -18,6 +20,14 @@ void drawPanelLine (juce::Graphics& g, const juce::String& text, juce::Rectangle
     g.drawText (text, juce::Rectangle<int> (panel.getX(), panel.getY() + top, panelWidth, height).toFloat(),
                 juce::Justification::centred, true);
 }
+
+void setUpRowLabel (juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (Fonts::button());
+    label.setColour (juce::Label::textColourId, Colors::textValue);
+    label.setJustificationType (juce::Justification::centredLeft);
+}
 } // namespace
 
 SettingsOverlay::SettingsOverlay()
@@ -30,13 +40,18 @@ SettingsOverlay::SettingsOverlay()
     closeButton.onClick = [this] { setVisible (false); };
     addAndMakeVisible (closeButton);
 
-    oversamplingLabel.setText ("Oversampling", juce::dontSendNotification);
-    oversamplingLabel.setFont (Fonts::button());
-    oversamplingLabel.setColour (juce::Label::textColourId, Colors::textValue);
-    oversamplingLabel.setJustificationType (juce::Justification::centredLeft);
+    setUpRowLabel (oversamplingLabel, "Oversampling");
     addAndMakeVisible (oversamplingLabel);
 
     addAndMakeVisible (oversamplingBox);
+
+    setUpRowLabel (sizeLabel, "Size");
+    addAndMakeVisible (sizeLabel);
+
+    for (size_t i = 0; i < EditorZoom::choices.size(); ++i)
+        sizeBox.addItem (EditorZoom::displayText (EditorZoom::choices[i]), (int) i + 1);
+    showZoom (EditorZoom::standard);
+    addAndMakeVisible (sizeBox);
 
     resetAllButton.setButtonText ("Reset All Parameters");
     resetAllButton.setColour (juce::TextButton::buttonColourId, Colors::bgInput);
@@ -58,6 +73,27 @@ void SettingsOverlay::setOversamplingChoices (const juce::StringArray& choices)
     oversamplingBox.clear (juce::dontSendNotification);
     oversamplingBox.addItemList (choices, 1);
     oversamplingBox.setSelectedId (1, juce::dontSendNotification);
+}
+
+void SettingsOverlay::showZoom (float zoom)
+{
+    for (size_t i = 0; i < EditorZoom::choices.size(); ++i)
+        if (EditorZoom::displayText (EditorZoom::choices[i]) == EditorZoom::displayText (zoom))
+        {
+            sizeBox.setSelectedId ((int) i + 1, juce::dontSendNotification);
+            return;
+        }
+
+    sizeBox.setText (EditorZoom::displayText (zoom), juce::dontSendNotification);
+}
+
+std::optional<float> SettingsOverlay::chosenZoom() const
+{
+    const auto index = sizeBox.getSelectedItemIndex();
+    if (index < 0)
+        return std::nullopt;
+
+    return EditorZoom::choices[(size_t) index];
 }
 
 void SettingsOverlay::mouseDown (const juce::MouseEvent& event)
@@ -97,5 +133,7 @@ void SettingsOverlay::resized()
     place (closeButton, 290, 8, 22, 22);
     place (oversamplingLabel, 24, 50, 110, 24);
     place (oversamplingBox, 140, 50, 140, 24);
+    place (sizeLabel, 24, 136, 110, 24);
+    place (sizeBox, 140, 136, 140, 24);
     place (resetAllButton, 65, 100, 190, 30);
 }

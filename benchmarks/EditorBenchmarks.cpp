@@ -6,26 +6,34 @@
 namespace
 {
 // The editor painted into an image the size of its window, as the host's repaint of an
-// uncovered window does.
+// uncovered window does, at a zoom in percent.
 struct PaintedEditor
 {
     NorvaneProcessor processor;
     NorvaneEditor editor { processor };
-    juce::Image canvas { juce::Image::ARGB, 735, 504, true };
+    juce::Image canvas;
 
-    PaintedEditor() { editor.setVisible (true); }
+    explicit PaintedEditor (int zoomPercent = 100)
+    {
+        editor.chooseZoom ((float) zoomPercent / 100.0f);
+        const auto window = editor.getBoundsInParent();
+        canvas = juce::Image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+        editor.setVisible (true);
+    }
+
     ~PaintedEditor() { processor.editorBeingDeleted (&editor); }
 
     void paint()
     {
         juce::Graphics g (canvas);
+        g.addTransform (editor.getTransform());
         editor.paintEntireComponent (g, false);
     }
 };
 
 void EditorFullRepaint (benchmark::State& state)
 {
-    PaintedEditor painted;
+    PaintedEditor painted ((int) state.range (0));
 
     for (auto _ : state)
         painted.paint();
@@ -47,5 +55,5 @@ void EditorKnobDragRepaint (benchmark::State& state)
 }
 }
 
-BENCHMARK (EditorFullRepaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK (EditorFullRepaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (EditorKnobDragRepaint)->Unit (benchmark::kMicrosecond);

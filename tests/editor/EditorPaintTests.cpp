@@ -12,10 +12,10 @@ using PixelTest::colourNear;
 constexpr float scale = 2.0f;
 const juce::Colour ornament { 0xff121c26 };
 
-class EditorPaint : public EditorTest
+class EditorPaint : public EditorDrawnAtTwiceItsSize
 {
 protected:
-    PixelTest::Render draw() { return PixelTest::renderComponent (*editor, scale, juce::Colours::magenta); }
+    PixelTest::Render draw() { return drawEditor (juce::Colours::magenta); }
 
     // The background gradient at a height: top, middle stop at 0.6, bottom.
     static juce::Colour backgroundAt (float y)
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F (EditorPaint, BackgroundRunsThroughItsGradientInsideTheFrame)
+TEST_P (EditorPaint, BackgroundRunsThroughItsGradientInsideTheFrame)
 {
     const auto drawn = draw();
     for (const auto y : { 10.0f, 150.0f, 480.0f })
@@ -55,7 +55,7 @@ TEST_F (EditorPaint, BackgroundRunsThroughItsGradientInsideTheFrame)
     EXPECT_EQ (drawn.at (0.25f, 0.25f), juce::Colours::magenta) << "the corners are rounded";
 }
 
-TEST_F (EditorPaint, HeaderRuleAndFooterRule)
+TEST_P (EditorPaint, HeaderRuleAndFooterRule)
 {
     const auto drawn = draw();
     EXPECT_TRUE (colourNear (drawn.at (400.0f, 39.75f), Colors::borderHeader, 1));
@@ -67,7 +67,7 @@ TEST_F (EditorPaint, HeaderRuleAndFooterRule)
     EXPECT_TRUE (colourNear (drawn.at (100.0f, 491.0f), backgroundAt (491.0f), 1));
 }
 
-TEST_F (EditorPaint, LogoIsTenBarsOfTheirHeightsCentredOnTheHeaderLine)
+TEST_P (EditorPaint, LogoIsTenBarsOfTheirHeightsCentredOnTheHeaderLine)
 {
     const auto drawn = draw();
     const float heights[] = { 4.75f, 8.3125f, 13.0625f, 17.8125f, 15.4375f, 10.6875f, 14.25f, 9.5f, 5.9375f, 3.5625f };
@@ -84,7 +84,7 @@ TEST_F (EditorPaint, LogoIsTenBarsOfTheirHeightsCentredOnTheHeaderLine)
     }
 }
 
-TEST_F (EditorPaint, SectionDividerFadesInFromBothEnds)
+TEST_P (EditorPaint, SectionDividerFadesInFromBothEnds)
 {
     const auto drawn = draw();
     const auto background = drawn.at (367.0f, 213.0f);
@@ -99,7 +99,7 @@ TEST_F (EditorPaint, SectionDividerFadesInFromBothEnds)
     EXPECT_TRUE (colourNear (drawn.at (fadedAt (0.5f), 211.0f), background, 1));
 }
 
-TEST_F (EditorPaint, FooterOrnamentIsThreeDashesAroundTheMiddle)
+TEST_P (EditorPaint, FooterOrnamentIsThreeDashesAroundTheMiddle)
 {
     const auto drawn = draw();
     for (const auto x : { 354.0f, 367.0f, 380.0f })
@@ -121,7 +121,7 @@ float titleGlyphBoxWidth()
     return glyphs.getBoundingBox (0, -1, false).getWidth();
 }
 
-TEST_F (EditorPaint, HeaderTextsInTheirColoursAndTypefaces)
+TEST_P (EditorPaint, HeaderTextsInTheirColoursAndTypefaces)
 {
     const auto drawn = draw();
     expectText (drawn, "QUORIN AUDIO", { 60.0f, 2.0f, 160.0f, 36.0f }, Colors::textBrand, Fonts::brand(), false);
@@ -132,7 +132,7 @@ TEST_F (EditorPaint, HeaderTextsInTheirColoursAndTypefaces)
     expectText (drawn, "v1.0", { versionLeft, 62.0f, 60.0f, 14.0f }, Colors::textMuted, Fonts::version(), false);
 }
 
-TEST_F (EditorPaint, TitleIsDrawnInTheEmbeddedTypefaceNotAFallback)
+TEST_P (EditorPaint, TitleIsDrawnInTheEmbeddedTypefaceNotAFallback)
 {
     const auto drawn = draw();
     const auto ink = PixelTest::inkExtent (drawn, { 20.0f, 56.0f, titleGlyphBoxWidth() + 5.0f, 24.0f }, backgroundAt (68.0f));
@@ -143,7 +143,7 @@ TEST_F (EditorPaint, TitleIsDrawnInTheEmbeddedTypefaceNotAFallback)
     EXPECT_NEAR (ink.getLength(), ours, 1.0f);
 }
 
-TEST_F (EditorPaint, TopRowLabelsAndMixValue)
+TEST_P (EditorPaint, TopRowLabelsAndMixValue)
 {
     const auto drawn = draw();
     expectText (drawn, "IN", { 11.0f, 90.0f, 80.0f, 12.0f }, Colors::textLabel, Fonts::label(), true);
@@ -155,7 +155,7 @@ TEST_F (EditorPaint, TopRowLabelsAndMixValue)
     expectText (draw(), "0%", { 654.0f, 170.0f, 60.0f, 13.0f }, Colors::textValue, Fonts::value(), true);
 }
 
-TEST_F (EditorPaint, SectionKnobValuesAndLabelsFollowTheKnobs)
+TEST_P (EditorPaint, SectionKnobValuesAndLabelsFollowTheKnobs)
 {
     setFromHost (ParameterLayout::IDs::warmth, 64.0f);
     setFromHost (ParameterLayout::IDs::character, -12.0f);
@@ -190,7 +190,7 @@ TEST_F (EditorPaint, SectionKnobValuesAndLabelsFollowTheKnobs)
     }
 }
 
-TEST_F (EditorPaint, InnerDividersSitBetweenTheLargeKnobsLabelAndTheSmallKnob)
+TEST_P (EditorPaint, InnerDividersSitBetweenTheLargeKnobsLabelAndTheSmallKnob)
 {
     const auto drawn = draw();
     for (const auto cx : { 99.0f, 277.0f, 455.0f, 633.0f })
@@ -201,4 +201,5 @@ TEST_F (EditorPaint, InnerDividersSitBetweenTheLargeKnobsLabelAndTheSmallKnob)
         EXPECT_GT (PixelTest::channelDistance (drawn.at (cx, 377.5f), Colors::dividerInner), 1) << cx;
     }
 }
+INSTANTIATE_TEST_SUITE_P (Size, EditorPaint, ::testing::Bool(), EditorDrawnAtTwiceItsSize::paramName);
 } // namespace

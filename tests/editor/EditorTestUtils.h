@@ -1,19 +1,23 @@
 #pragma once
 
+#include "EditorZoom.h"
 #include "ParameterLayout.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "PixelTestUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-// A processor with its editor open at the editor's own size.
+// A processor with its editor open at the editor's own size, for a user who has not chosen a
+// size yet.
 class EditorTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        EditorZoom::userSettingsFile().deleteFile();
         editor = std::make_unique<NorvaneEditor> (processor);
         editor->setVisible (true);
     }
@@ -37,6 +41,29 @@ protected:
 
     NorvaneProcessor processor;
     std::unique_ptr<NorvaneEditor> editor;
+};
+
+// Each check of such a test runs twice: on the editor as designed, drawn at twice its size so
+// that thin strokes cover whole pixels, and on the editor zoomed to 200 %, drawn through its
+// own scale as its window draws it. Both must give the same pixels at doubled coordinates.
+class EditorDrawnAtTwiceItsSize : public EditorTest, public ::testing::WithParamInterface<bool>
+{
+public:
+    static std::string paramName (const ::testing::TestParamInfo<bool>& info) { return info.param ? "Zoomed200" : "Designed"; }
+
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        if (GetParam())
+            editor->chooseZoom (2.0f);
+    }
+
+    PixelTest::Render drawEditor (juce::Colour background)
+    {
+        return GetParam() ? PixelTest::renderThroughItsTransform (*editor, background)
+                          : PixelTest::renderComponent (*editor, 2.0f, background);
+    }
 };
 
 namespace EditorTestInput

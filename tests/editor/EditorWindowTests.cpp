@@ -10,7 +10,28 @@ namespace
 {
 using namespace QuorinAudio;
 
-class EditorWindow : public EditorTest
+// A plain window holding the editor and following its scaled size, as a host's window does.
+class HostWindow : public juce::Component
+{
+public:
+    explicit HostWindow (juce::Component& editorToHold) : editor (editorToHold)
+    {
+        addAndMakeVisible (editor);
+        childBoundsChanged (&editor);
+    }
+
+    ~HostWindow() override { removeChildComponent (&editor); }
+
+    void childBoundsChanged (juce::Component*) override { setSize (editor.getBoundsInParent().getWidth(), editor.getBoundsInParent().getHeight()); }
+
+private:
+    juce::Component& editor;
+};
+
+// Every test runs with the editor as designed and zoomed to 200 %. Positions are given in the
+// editor's layout; the events arrive at the window's position of that point, as the window
+// system sends them.
+class EditorWindow : public EditorTest, public ::testing::WithParamInterface<float>
 {
 protected:
     void SetUp() override
@@ -23,21 +44,29 @@ protected:
         }
 
         EditorTest::SetUp();
-        editor->addToDesktop (0);
-        peer = editor->getPeer();
+        editor->chooseZoom (GetParam());
+        window = std::make_unique<HostWindow> (*editor);
+        window->addToDesktop (0);
+        window->setVisible (true);
+        peer = window->getPeer();
         ASSERT_NE (peer, nullptr);
     }
 
     void TearDown() override
     {
+        window.reset();
         if (editor != nullptr)
-            editor->removeFromDesktop();
-        EditorTest::TearDown();
+            EditorTest::TearDown();
     }
 
     void mouse (juce::Point<int> position, bool buttonDown)
     {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(),
+        mouseInWindow (window->getLocalPoint (editor.get(), position.toFloat()), buttonDown);
+    }
+
+    void mouseInWindow (juce::Point<float> position, bool buttonDown)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
                                 buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 juce::Time::currentTimeMillis());
@@ -64,10 +93,11 @@ protected:
         return drawn.at (11.0f + 7.9f, 11.0f);
     }
 
+    std::unique_ptr<HostWindow> window;
     juce::ComponentPeer* peer = nullptr;
 };
 
-TEST_F (EditorWindow, GearLightensOnlyWhileThePointerIsOverIt)
+TEST_P (EditorWindow, GearLightensOnlyWhileThePointerIsOverIt)
 {
     const auto gear = editor->gearButton.getBounds().getCentre();
     const juce::Colour slate { 0xff2e4454 };
@@ -83,7 +113,7 @@ TEST_F (EditorWindow, GearLightensOnlyWhileThePointerIsOverIt)
     EXPECT_TRUE (PixelTest::colourNear (gearToothColour(), slate, 1));
 }
 
-TEST_F (EditorWindow, GearOpensTheOverlayOnPressAndPressesOutsideThePanelCloseIt)
+TEST_P (EditorWindow, GearOpensTheOverlayOnPressAndPressesOutsideThePanelCloseIt)
 {
     const auto gear = editor->gearButton.getBounds().getCentre();
     auto& overlay = editor->settingsOverlay;
@@ -104,7 +134,7 @@ TEST_F (EditorWindow, GearOpensTheOverlayOnPressAndPressesOutsideThePanelCloseIt
     EXPECT_FALSE (overlay.isVisible());
 }
 
-TEST_F (EditorWindow, DraggingAKnobInsideItsSectionPanelTurnsIt)
+TEST_P (EditorWindow, DraggingAKnobInsideItsSectionPanelTurnsIt)
 {
     const auto start = editor->warmthSlider.getBounds().getCentre();
     ASSERT_TRUE (editor->sectionPanels[0].getBounds().contains (start));
@@ -118,7 +148,7 @@ TEST_F (EditorWindow, DraggingAKnobInsideItsSectionPanelTurnsIt)
     EXPECT_NEAR (editor->warmthSlider.getValue(), plainValue (ParameterLayout::IDs::warmth), 1e-4);
 }
 
-TEST_F (EditorWindow, ClickingGainMatchTogglesTheFlag)
+TEST_P (EditorWindow, ClickingGainMatchTogglesTheFlag)
 {
     const auto button = editor->gainMatchButton.getBounds().getCentre();
     press (button);
@@ -129,4 +159,44 @@ TEST_F (EditorWindow, ClickingGainMatchTogglesTheFlag)
     release (button);
     EXPECT_FALSE (processor.autoGainEnabled.load());
 }
+// The same drag in the layout's pixels turns the knob as far at every size: at 200 % each
+// screen pixel moves it half as far. A rotary drag covers the whole range in 250 pixels.
+TEST_P (EditorWindow, KnobDragTurnsByTheSameAmountPerLayoutPixelAtEverySize)
+{
+    const auto start = editor->warmthSlider.getBounds().getCentre();
+    const auto before = plainValue (ParameterLayout::IDs::warmth);
+
+    press (start);
+    for (int dy = 5; dy <= 50; dy += 5)
+        mouse (start - juce::Point<int> (0, dy), true);
+    release (start - juce::Point<int> (0, 50));
+
+    EXPECT_NEAR (plainValue (ParameterLayout::IDs::warmth) - before, 100.0f * 50.0f / 250.0f, 0.6f);
+    EXPECT_EQ (window->getWidth(), juce::roundToInt (735.0f * GetParam()));
+}
+
+// The window follows the corner: from either size, a drag up and left to 100 % less a quarter.
+TEST_P (EditorWindow, DraggingTheResizeCornerResizesTheWindow)
+{
+    const auto start = window->getLocalPoint (editor.get(), juce::Point<float> (727.0f, 496.0f));
+    const auto move = juce::Point<float> (735.0f, 504.0f) * (0.75f - GetParam());
+
+    mouseInWindow (start, false);
+    mouseInWindow (start, true);
+    for (int step = 1; step <= 4; ++step)
+        mouseInWindow (start + move * ((float) step / 4.0f), true);
+    mouseInWindow (start + move, false);
+
+    EXPECT_FLOAT_EQ (editor->getZoom(), 0.75f);
+    EXPECT_EQ (window->getWidth(), 552);
+    EXPECT_EQ (window->getHeight(), 378);
+    EXPECT_FLOAT_EQ (EditorZoom::remembered(), 0.75f);
+}
+
+std::string zoomName (const ::testing::TestParamInfo<float>& zoom)
+{
+    return zoom.param == 1.0f ? "Designed" : "Zoomed200";
+}
+
+INSTANTIATE_TEST_SUITE_P (Size, EditorWindow, ::testing::Values (1.0f, 2.0f), zoomName);
 } // namespace

@@ -44,6 +44,20 @@ inline Render renderComponent (juce::Component& component, float scale, juce::Co
                    [&] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
 }
 
+// Draws a component as its parent draws it, through its own transform and at the size it
+// takes there (a zoomed editor in its window); points are still given in its own coordinates.
+inline Render renderThroughItsTransform (juce::Component& component, juce::Colour background)
+{
+    const auto area = component.getBoundsInParent();
+    Render result { juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true),
+                    std::sqrt (std::abs (component.getTransform().getDeterminant())) };
+    juce::Graphics g (result.image);
+    g.fillAll (background);
+    g.addTransform (component.getTransform());
+    component.paintEntireComponent (g, true);
+    return result;
+}
+
 inline int channelDistance (juce::Colour a, juce::Colour b)
 {
     return juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()),

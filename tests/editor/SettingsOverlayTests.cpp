@@ -24,7 +24,7 @@ TEST_F (SettingsOverlayTest, PressInsideThePanelKeepsItOpenAndJustOutsideClosesI
     auto& overlay = editor->settingsOverlay;
     overlay.setVisible (true);
 
-    for (const auto inside : { panelOrigin, panelOrigin + juce::Point<int> (319, 279), panelOrigin + juce::Point<int> (160, 150) })
+    for (const auto inside : { panelOrigin, panelOrigin + juce::Point<int> (319, 279), panelOrigin + juce::Point<int> (160, 165) })
     {
         EXPECT_EQ (EditorTestInput::pressAt (*editor, inside), &overlay);
         EXPECT_TRUE (overlay.isVisible()) << inside.toString();
@@ -68,11 +68,13 @@ TEST_F (SettingsOverlayTest, HiddenOverlayTakesNoPresses)
     EXPECT_EQ (editor->getComponentAt (panelOrigin + juce::Point<int> (160, 150)), editor.get());
 }
 
-TEST_F (SettingsOverlayTest, DimsTheEditorAndDrawsThePanelWithItsTexts)
+using SettingsOverlayPaint = EditorDrawnAtTwiceItsSize;
+
+TEST_P (SettingsOverlayPaint, DimsTheEditorAndDrawsThePanelWithItsTexts)
 {
-    const auto closed = PixelTest::renderComponent (*editor, 2.0f, juce::Colours::magenta);
+    const auto closed = drawEditor (juce::Colours::magenta);
     editor->settingsOverlay.setVisible (true);
-    const auto open = PixelTest::renderComponent (*editor, 2.0f, juce::Colours::magenta);
+    const auto open = drawEditor (juce::Colours::magenta);
     const auto dim = Colors::bgDeep.withAlpha ((juce::uint8) 0xb2);
 
     for (const auto p : { juce::Point<float> (100.0f, 300.0f), juce::Point<float> (400.0f, 20.0f), juce::Point<float> (600.0f, 450.0f) })
@@ -116,6 +118,8 @@ TEST_F (SettingsOverlayTest, DimsTheEditorAndDrawsThePanelWithItsTexts)
         EXPECT_GT (expected.getStart(), px + 10.0f) << line.text;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Size, SettingsOverlayPaint, ::testing::Bool(), EditorDrawnAtTwiceItsSize::paramName);
 
 TEST (GearButtonTest, EightRadialTeethAroundAHoleInTheHeaderColour)
 {

@@ -32,6 +32,37 @@ protected:
         ASSERT_NE (plugin.instance, nullptr);
     }
 
+    void TearDown() override { settingsFile().deleteFile(); }
+
+    // The plug-in's per-user settings, beside its preset folder: there its editors find the
+    // size the user chose last.
+    static juce::File settingsFile()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("QuorinAudio/Norvane/Settings.xml");
+    }
+
+    static void rememberEditorZoom (float zoom)
+    {
+        settingsFile().getParentDirectory().createDirectory();
+        juce::PropertiesFile settings (settingsFile(), {});
+        settings.setValue ("editorZoom", zoom);
+        ASSERT_TRUE (settings.save());
+    }
+
+    // Opens the editor and waits for the host's window to take a size.
+    static ::testing::AssertionResult opensAtSize (juce::AudioPluginInstance& instance, int width, int height)
+    {
+        EditorWindow window (instance);
+        if (window.editor == nullptr)
+            return ::testing::AssertionFailure() << "no editor";
+
+        if (runMessagesUntil ([&] { return window.isOpen() && window.editor->getWidth() == width && window.editor->getHeight() == height; }))
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "the host's editor is " << window.editor->getWidth() << " x " << window.editor->getHeight()
+                                             << ", not " << width << " x " << height;
+    }
+
     HostedPlugin plugin;
 };
 }
@@ -67,6 +98,23 @@ TEST_P (HostEditor, OpensAtTheDesignedSize)
     ASSERT_NE (window.editor, nullptr);
     EXPECT_TRUE (runMessagesUntil ([&] { return window.isOpen() && window.editor->getWidth() == 735 && window.editor->getHeight() == 504; }))
         << "the host's editor is " << window.editor->getWidth() << " x " << window.editor->getHeight();
+}
+
+// The host's window takes the size the user chose last, and a reopened session's own size.
+TEST_P (HostEditor, WindowFollowsTheChosenSize)
+{
+    rememberEditorZoom (1.5f);
+    EXPECT_TRUE (opensAtSize (*plugin.instance, 1103, 756));
+
+    auto session = processorStateXmlOf (kind(), *plugin.instance);
+    ASSERT_NE (session, nullptr);
+    session->setAttribute ("editorZoom", 1.25);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*session, block);
+    restoreProcessorState (kind(), *plugin.instance, block);
+    runMessagesFor (100);
+
+    EXPECT_TRUE (opensAtSize (*plugin.instance, 919, 630));
 }
 
 NORVANE_FOR_EACH_FORMAT (HostEditor);

@@ -155,6 +155,11 @@ expect_window_shows()
     "$check" "$work/window.png" "$@"
 }
 
+# The editor's zoom in percent; the known points below are given in its 735 × 504 layout and
+# found at this zoom, rounded up as the window's size is.
+editor_percent=100
+zoomed() { echo $((($1 * editor_percent + 99) / 100)); }
+
 # Known points of the 735 × 504 editor, relative to its top-left corner at ($2, $3) in the
 # screenshot $1: a bar of the logo (logoFill), the resting RESET button (bgShellMid), the
 # body of the gear between hole and teeth (its fixed slate colour while not hovered) and
@@ -162,10 +167,10 @@ expect_window_shows()
 expect_editor_at_rest()
 {
     local file="$1" x0="$2" y0="$3"
-    expect_colour "$file" $((x0 + 30)) $((y0 + 20)) 74,106,130 "logo bar"
-    expect_colour "$file" $((x0 + 655)) $((y0 + 11)) 16,26,36 "RESET button"
-    expect_colour "$file" $((x0 + 708)) $((y0 + 20)) 46,68,84 "gear"
-    expect_colour "$file" $((x0 + 400)) $((y0 + 60)) 21,34,46 "background"
+    expect_colour "$file" $((x0 + $(zoomed 30))) $((y0 + $(zoomed 20))) 74,106,130 "logo bar"
+    expect_colour "$file" $((x0 + $(zoomed 655))) $((y0 + $(zoomed 11))) 16,26,36 "RESET button"
+    expect_colour "$file" $((x0 + $(zoomed 708))) $((y0 + $(zoomed 20))) 46,68,84 "gear"
+    expect_colour "$file" $((x0 + $(zoomed 400))) $((y0 + $(zoomed 60))) 21,34,46 "background"
 }
 
 # The settings overlay dims the editor (bgDeep at alpha 0xb2 over the background) and
@@ -173,15 +178,26 @@ expect_editor_at_rest()
 expect_settings_overlay_open()
 {
     local file="$1" x0="$2" y0="$3"
-    expect_colour "$file" $((x0 + 400)) $((y0 + 60)) 12,20,28 "dimmed background"
-    expect_colour "$file" $((x0 + 220)) $((y0 + 260)) 22,36,48 "settings panel"
+    expect_colour "$file" $((x0 + $(zoomed 400))) $((y0 + $(zoomed 60))) 12,20,28 "dimmed background"
+    expect_colour "$file" $((x0 + $(zoomed 220))) $((y0 + $(zoomed 260))) 22,36,48 "settings panel"
 }
 
 expect_background_at_rest()
 {
-    expect_colour "$1" $(($2 + 400)) $(($3 + 60)) 21,34,46 "background"
+    expect_colour "$1" $(($2 + $(zoomed 400))) $(($3 + $(zoomed 60))) 21,34,46 "background"
 }
 
-# The centre of the gear button, where a press opens the overlay.
+# The centre of the gear button, where a press opens the overlay, in the layout.
 gear_x=704
 gear_y=20
+
+# Makes the plug-in's editors open at a zoom, as the user's choice of size in its settings
+# does: the per-user settings file beside the preset folder (needs the private home).
+remember_editor_zoom()
+{
+    local percent="$1" folder="$HOME/.config/QuorinAudio/Norvane"
+    mkdir -p "$folder"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="editorZoom" val="%s"/>\n</PROPERTIES>\n' \
+        "$(awk -v p="$percent" 'BEGIN { print p / 100 }')" >"$folder/Settings.xml"
+    editor_percent="$percent"
+}

@@ -9,6 +9,10 @@
 #       the editor appears at 735 × 504 inside jalv's window and shows the designed colours at
 #       known points; a click on the gear opens the settings overlay, a click outside its panel
 #       closes it.
+#   jalv-check.sh zoomed BUNDLE URI
+#       as "editor", for a user who chose the 150 % size: the editor is 1103 × 756 and shows
+#       the same colours at the same points of its layout; then a drag of its resize corner
+#       grows jalv's editor window to 175 %, 1287 × 882, and the user's settings keep 175 %.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/host-env.sh"
@@ -22,6 +26,9 @@ require_tools jalv.gtk3 jack_lsp xdotool xwininfo /usr/bin/import /usr/bin/conve
 bundle="$(cd "$bundle" && pwd)"
 
 use_private_home
+if [ "$mode" = zoomed ]; then
+    remember_editor_zoom 150
+fi
 start_xvfb
 start_jack
 
@@ -72,25 +79,47 @@ check_instantiate()
 
 check_editor()
 {
-    local editor=""
-    find_editor() { editor="$(find_window_of_size "$jalv_window" 735x504)"; [ -n "$editor" ]; }
-    wait_for 100 find_editor || fail "no 735x504 editor inside jalv's window: $(xwininfo -tree -id "$jalv_window" | tr '\n' ' ')"
-    echo "ok: the editor is 735x504 inside jalv's window"
+    local editor="" size="$(zoomed 735)x$(zoomed 504)"
+    find_editor() { editor="$(find_window_of_size "$jalv_window" "$size")"; [ -n "$editor" ]; }
+    wait_for 100 find_editor || fail "no $size editor inside jalv's window: $(xwininfo -tree -id "$jalv_window" | tr '\n' ' ')"
+    echo "ok: the editor is $size inside jalv's window"
 
     expect_window_shows "$editor" expect_editor_at_rest 0 0
 
-    xdotool mousemove --window "$editor" "$gear_x" "$gear_y" click 1
+    xdotool mousemove --window "$editor" "$(zoomed "$gear_x")" "$(zoomed "$gear_y")" click 1
     expect_window_shows "$editor" expect_settings_overlay_open 0 0
     echo "ok: a click on the gear opened the settings overlay"
 
-    xdotool mousemove --window "$editor" 600 60 click 1
+    xdotool mousemove --window "$editor" "$(zoomed 600)" "$(zoomed 60)" click 1
     xdotool mousemove 1270 1010
     expect_window_shows "$editor" expect_background_at_rest 0 0
     echo "ok: a click outside the panel closed it"
 }
 
+# jalv's window grows with its plug-in's editor (it keeps its size when the editor shrinks), so
+# the corner is dragged outward: down and right by a quarter of the designed height, to 175 %.
+check_resize_corner()
+{
+    local editor="" size
+    find_editor() { editor="$(find_window_of_size "$jalv_window" "$size")"; [ -n "$editor" ]; }
+    size="$(zoomed 735)x$(zoomed 504)"
+    wait_for 100 find_editor || fail "no $size editor inside jalv's window"
+
+    xdotool mousemove --window "$editor" $(($(zoomed 735) - 6)) $(($(zoomed 504) - 6)) sleep 0.3 mousedown 1 sleep 0.3 \
+        mousemove_relative 46 32 sleep 0.3 mousemove_relative 46 32 sleep 0.3 \
+        mousemove_relative 46 32 sleep 0.3 mousemove_relative 46 32 sleep 0.3 mouseup 1
+
+    size=1287x882
+    wait_for 100 find_editor || fail "the drag left no $size editor inside jalv's window: $(xwininfo -tree -id "$jalv_window" | tr '\n' ' ')"
+    echo "ok: dragging the resize corner grew the editor inside jalv's window to $size"
+    remembered_175() { grep -q 'val="1.75"' "$HOME/.config/QuorinAudio/Norvane/Settings.xml"; }
+    wait_for 50 remembered_175 || fail "175 % was not remembered: $(cat "$HOME/.config/QuorinAudio/Norvane/Settings.xml")"
+    echo "ok: 175 % is remembered for the user"
+}
+
 case "$mode" in
     instantiate) check_instantiate ;;
     editor) check_editor ;;
+    zoomed) check_editor && check_resize_corner ;;
     *) fail "unknown mode $mode" ;;
 esac

@@ -201,11 +201,11 @@ TEST_F (RendererTest, MakesTheSameStereoDemoEveryTime)
 
 namespace
 {
-juce::Image paintEditorInProcess (NorvaneProcessor& processor)
+juce::Image paintEditorInProcess (NorvaneProcessor& processor, float scale = 1.0f)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     editor->setVisible (true);
-    auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
     processor.editorBeingDeleted (editor.get());
     return image;
 }
@@ -249,6 +249,43 @@ TEST_F (RendererTest, SnapshotIsTheEditorPaintedWithTheGivenSettings)
 
     NorvaneProcessor untouched;
     EXPECT_FALSE (samePixels (snapshot, paintEditorInProcess (untouched))) << "the settings must show";
+}
+
+TEST_F (RendererTest, SnapshotAtAScaleIsTheEditorAtThatZoom)
+{
+    const struct
+    {
+        const char* scale;
+        int width, height;
+    } cases[] { { "0.75", 552, 378 }, { "1.5", 1103, 756 }, { "2", 1470, 1008 } };
+
+    for (const auto& c : cases)
+    {
+        const auto result = runRenderer ({ "--snapshot", path ("editor.png"), "--scale", c.scale });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto snapshot = juce::ImageFileFormat::loadFrom (folder.getChildFile ("editor.png"));
+        EXPECT_EQ (snapshot.getWidth(), c.width) << c.scale;
+        EXPECT_EQ (snapshot.getHeight(), c.height) << c.scale;
+
+        if (juce::String (c.scale) == "2")
+        {
+            NorvaneProcessor processor;
+            EXPECT_TRUE (samePixels (snapshot, paintEditorInProcess (processor, 2.0f))) << "drawn as vectors at twice the size";
+        }
+    }
+
+    for (const auto* wrong : { "0.5", "2.5", "big", "1e0" })
+    {
+        const auto result = runRenderer ({ "--snapshot", path ("wrong.png"), "--scale", wrong });
+        EXPECT_NE (result.exitCode, 0) << wrong;
+        EXPECT_TRUE (result.output.contains ("--scale takes a zoom from 0.75 to 2")) << result.output;
+    }
+
+    const auto withoutSnapshot = runRenderer ({ path ("in.wav"), path ("out.wav"), "--scale", "2" });
+    EXPECT_NE (withoutSnapshot.exitCode, 0);
+    EXPECT_TRUE (withoutSnapshot.output.contains ("--scale is the zoom of --snapshot")) << withoutSnapshot.output;
+    EXPECT_FALSE (folder.getChildFile ("wrong.png").exists());
 }
 
 TEST_F (RendererTest, SnapshotNeedsAPngNameAndNoAudioFiles)

@@ -11,8 +11,15 @@ juce::Result writeEditorSnapshot (juce::AudioProcessor& processor, const juce::F
     if (editor == nullptr)
         return juce::Result::fail ("the processor has no editor");
 
+    // At the size of the window a host would give the editor, painted through its zoom.
     editor->setVisible (true);
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    const auto window = editor->getBoundsInParent();
+    juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (editor->getTransform());
+        editor->paintEntireComponent (g, true);
+    }
     processor.editorBeingDeleted (editor.get());
     editor.reset();
 

@@ -2,11 +2,13 @@
 #include "BatchRender.h"
 #include "DemoSignal.h"
 #include "EditorSnapshot.h"
+#include "EditorZoom.h"
 #include "PngFile.h"
 #include "ProgressReporter.h"
 #include "SettingPlot.h"
 
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace
@@ -17,7 +19,7 @@ const char* const usage =
     "                      [--save-state FILE] [--settings-after-prepare]\n"
     "       norvane-render --out-dir DIR [--format wav|aiff|flac] [--jobs N] [options as above] IN...\n"
     "       norvane-render --plot FILE.png [--plot-size WxH] [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
-    "       norvane-render --snapshot FILE.png [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
+    "       norvane-render --snapshot FILE.png [--scale 0.75..2] [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "       norvane-render --make-demo OUT\n"
     "       norvane-render --list-presets\n"
     "       norvane-render --list-parameters\n";
@@ -29,6 +31,7 @@ struct Options
     juce::File outDir;
     juce::String format;
     juce::File snapshot, plot;
+    std::optional<float> snapshotZoom;
     PlotSize plotSize;
     juce::File stateFile;
     bool quiet = false;
@@ -60,6 +63,19 @@ juce::Result parseWholeNumber (const juce::String& option, const juce::String& v
                      + ", not \"" + value + "\"");
 
     target = value.getIntValue();
+    return juce::Result::ok();
+}
+
+juce::Result parseZoom (const juce::String& value, std::optional<float>& target)
+{
+    const auto zoom = value.getFloatValue();
+    const auto isNumber = value.isNotEmpty() && value.containsOnly ("0123456789.") && value.length() < 9;
+
+    if (! isNumber || zoom != EditorZoom::limited (zoom))
+        return fail ("--scale takes a zoom from " + juce::String (EditorZoom::smallest, 2) + " to " + juce::String (EditorZoom::largest, 0)
+                     + ", not \"" + value + "\"");
+
+    target = zoom;
     return juce::Result::ok();
 }
 
@@ -96,6 +112,8 @@ juce::Result parseOption (const juce::String& option, const juce::String& value,
         options.stateFile = fileFromArgument (value);
     else if (option == "--snapshot")
         options.snapshot = fileFromArgument (value);
+    else if (option == "--scale")
+        return parseZoom (value, options.snapshotZoom);
     else if (option == "--plot")
         options.plot = fileFromArgument (value);
     else if (option == "--plot-size")
@@ -114,6 +132,9 @@ juce::Result checkCombination (const Options& options)
     if (options.snapshot != juce::File() && options.plot != juce::File())
         return fail ("--snapshot and --plot are separate runs; give one of them");
 
+    if (options.snapshotZoom.has_value() && options.snapshot == juce::File())
+        return fail ("--scale is the zoom of --snapshot; give it with --snapshot");
+
     if (pictures)
         return juce::Result::ok();
 
@@ -130,7 +151,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
 {
     const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--block-size", "--sample-format",
                                                "--save-state", "--snapshot", "--out-dir", "--format", "--jobs",
-                                               "--plot", "--plot-size" };
+                                               "--plot", "--plot-size", "--scale" };
 
     options.render.jobs = juce::jmax (1, (int) std::thread::hardware_concurrency());
 
@@ -253,6 +274,9 @@ juce::Result snapshot (const Options& options)
     NorvaneProcessor processor;
     if (auto result = configure (processor, options.render.settings); result.failed())
         return result;
+
+    // The editor opens at the zoom a session gives it, never at the user's remembered one.
+    processor.editorZoom.store (options.snapshotZoom.value_or (EditorZoom::standard));
 
     if (auto result = writeEditorSnapshot (processor, options.snapshot); result.failed())
         return result;
