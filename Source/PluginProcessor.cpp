@@ -175,7 +175,7 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     dcBlocker.pole = poleKeepingTheCornerOf44k1 (hostRate);
 
     startMode (oversamplingMode.load (std::memory_order_relaxed));
-    setLatencySamples (dryPath.dryDelaySamples);
+    latencyReport.tellNow (dryPath.dryDelaySamples);
 }
 
 // Starts processing in a mode from rest: smoothers at the present values, stages prepared
@@ -425,7 +425,7 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
         // The host learns the restored mode's latency now, before the block that switches to
         // it: hosts that read the latency after each block would otherwise see the old one first.
         if (modeLatency[(size_t) *mode] > 0)
-            setLatencySamples (modeLatency[(size_t) *mode]);
+            latencyReport.tellNow (modeLatency[(size_t) *mode]);
     }
 
     if (const auto enabled = restored->autoGainEnabled)

@@ -21,8 +21,14 @@ void LatencyReport::post (int samples) noexcept
     pending.store (samples, std::memory_order_release);
 }
 
+void LatencyReport::tellNow (int samples)
+{
+    const juce::ScopedLock lock (telling);
+    tellHost (samples);
+}
+
 void LatencyReport::timerCallback()
 {
     if (const auto samples = pending.exchange (-1, std::memory_order_acquire); samples >= 0)
-        tellHost (samples);
+        tellNow (samples);
 }
