@@ -14,6 +14,7 @@
 #include "engine/DryPath.h"
 #include "engine/GainMatching.h"
 #include "engine/LatencyReport.h"
+#include "engine/Metering.h"
 #include "engine/OnePoleSmoother.h"
 
 #include <array>
@@ -54,6 +55,9 @@ public:
     // The oversampling choice (0 Off, 1 2x, 2 4x) the engine is prepared for and processes with.
     std::atomic<int> oversamplingMode { 0 };
     std::atomic<bool> autoGainEnabled { false };
+
+    // What the meters show, as the last processed block left it.
+    const MeterValues& meters() const noexcept { return meterValues; }
 
 private:
     friend struct ProcessorProbe; // the tests' view of the engine's inside
@@ -107,6 +111,9 @@ private:
     DcBlocker dcBlocker;
     DryPath dryPath;
     BypassFade bypassFade;
+    LevelMeter inputMeter;
+    LevelMeter outputMeter;
+    MeterValues meterValues;
 
     // The mode the stages, latency and dry delay are prepared for, and each mode's latency.
     int preparedMode = 0;
