@@ -254,6 +254,8 @@ juce::Result snapshot (const Options& options)
     if (auto result = configure (processor, options.render.settings); result.failed())
         return result;
 
+    playDemoPhraseForMeters (processor);
+
     if (auto result = writeEditorSnapshot (processor, options.snapshot); result.failed())
         return result;
 
