@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 namespace
@@ -35,6 +36,59 @@ MeterSnapshot::Levels readLevels (const LevelReadings& readings) noexcept
     levels.numChannels = readings.numChannels.load (std::memory_order_relaxed);
     levels.clipped = readings.clipped.load (std::memory_order_relaxed);
     return levels;
+}
+
+struct BlockLevel
+{
+    float peak = 0.0f;
+    float sumOfSquares = 0.0f;
+};
+
+using Lanes = float __attribute__ ((vector_size (16)));
+using LaneMask = int __attribute__ ((vector_size (16)));
+constexpr int laneCount = 4;
+
+Lanes lanewiseMax (Lanes a, Lanes b) noexcept
+{
+    const LaneMask aIsGreater = a > b;
+    return (Lanes) (((LaneMask) a & aIsGreater) | ((LaneMask) b & ~aIsGreater));
+}
+
+// The peak comes from the largest square, so the one product per sample serves both. The
+// samples run in vector registers of independent sums, several at once: a single running sum
+// would have to be added in sample order, each addition waiting for the one before.
+BlockLevel peakAndSumOfSquares (const float* samples, int numSamples) noexcept
+{
+    constexpr int registers = 4, step = registers * laneCount;
+    std::array<Lanes, registers> largestSquares {}, sums {};
+    int i = 0;
+
+    for (; i + step <= numSamples; i += step)
+        for (size_t r = 0; r < (size_t) registers; ++r)
+        {
+            Lanes x;
+            std::memcpy (&x, samples + i + (int) r * laneCount, sizeof (x));
+            const auto squares = x * x;
+            largestSquares[r] = lanewiseMax (largestSquares[r], squares);
+            sums[r] += squares;
+        }
+
+    float largestSquare = 0.0f, sumOfSquares = 0.0f;
+    for (size_t r = 0; r < (size_t) registers; ++r)
+        for (size_t k = 0; k < (size_t) laneCount; ++k)
+        {
+            largestSquare = std::max (largestSquare, largestSquares[r][k]);
+            sumOfSquares += sums[r][k];
+        }
+
+    for (; i < numSamples; ++i)
+    {
+        const auto square = samples[i] * samples[i];
+        largestSquare = std::max (largestSquare, square);
+        sumOfSquares += square;
+    }
+
+    return { std::sqrt (largestSquare), sumOfSquares };
 }
 
 // The peak falls at a steady rate in dB; the held peak waits before it follows.
@@ -104,13 +158,7 @@ void measureBlock (LevelMeter& meter, LevelReadings& readings, const float* cons
 
     for (size_t c = 0; c < (size_t) numChannels; ++c)
     {
-        float blockPeak = 0.0f, sumOfSquares = 0.0f;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = channels[c][i];
-            blockPeak = std::max (blockPeak, std::abs (x));
-            sumOfSquares += x * x;
-        }
+        const auto [blockPeak, sumOfSquares] = peakAndSumOfSquares (channels[c], numSamples);
 
         if (blockPeak >= 1.0f || ! std::isfinite (sumOfSquares))
             readings.clipped.store (true, std::memory_order_relaxed);
