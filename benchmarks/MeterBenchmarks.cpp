@@ -42,7 +42,8 @@ void MeteringPerBlock (benchmark::State& state)
 }
 
 // One tick of the open editor's meter timer while audio plays: read the published values and
-// repaint the meters (software renderer). load is CPU seconds per second at 30 ticks a second.
+// repaint the meters' area, the editor's own painting underneath included, as a window's repaint
+// of that area does (software renderer). load is CPU seconds per second at 30 ticks a second.
 void MeterDisplayTick (benchmark::State& state)
 {
     constexpr double ticksPerSecond = 30.0;
@@ -57,7 +58,7 @@ void MeterDisplayTick (benchmark::State& state)
     NorvaneEditor editor { processor };
     editor.setVisible (true);
     auto& meters = editor.stageMeters;
-    juce::Image canvas { juce::Image::ARGB, meters.getWidth(), meters.getHeight(), true };
+    juce::Image canvas { juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true };
 
     for (auto _ : state)
     {
@@ -68,7 +69,8 @@ void MeterDisplayTick (benchmark::State& state)
 
         meters.refresh();
         juce::Graphics g (canvas);
-        meters.paintEntireComponent (g, false);
+        g.reduceClipRegion (meters.getBounds());
+        editor.paintEntireComponent (g, false);
     }
 
     processor.editorBeingDeleted (&editor);
