@@ -3,6 +3,9 @@
 #include "ProcessorProbe.h"
 #include "SineProbe.h"
 
+#include <limits>
+#include <vector>
+
 using namespace EngineTest;
 using SineProbe::decibels;
 
@@ -266,5 +269,32 @@ TEST (MeterGainMatching, ReadsTheCorrectionWhileOn)
         {
             EXPECT_GT (std::abs (decibels (meters.gainMatchingGain.load())), 0.5);
         }
+    }
+}
+
+// A block carrying a NaN or an infinity lights the clip mark and leaves the readings as they
+// were, so that they follow the clean audio after it.
+TEST (LevelMeterBallistics, NonFiniteBlockOnlyLightsTheClipMark)
+{
+    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        LevelMeter meter;
+        LevelReadings readings;
+        prepare (meter, 48000.0);
+
+        std::vector<float> samples (64, 0.25f);
+        const float* channels[] { samples.data() };
+        measureBlock (meter, readings, channels, 1, 64);
+
+        samples[10] = bad;
+        measureBlock (meter, readings, channels, 1, 64);
+        EXPECT_TRUE (readings.clipped.load()) << bad;
+        EXPECT_EQ (readings.peak[0].load(), 0.25f) << bad;
+        EXPECT_TRUE (std::isfinite (readings.rms[0].load())) << bad;
+
+        samples[10] = 0.5f;
+        measureBlock (meter, readings, channels, 1, 64);
+        EXPECT_EQ (readings.peak[0].load(), 0.5f) << bad;
+        EXPECT_EQ (readings.heldPeak[0].load(), 0.5f) << bad;
     }
 }
