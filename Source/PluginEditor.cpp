@@ -154,6 +154,7 @@ NorvaneEditor::NorvaneEditor (NorvaneProcessor& p)
     setLookAndFeel (&lookAndFeel);
     setUpKnobs();
     setUpGainMatchButton();
+    addAndMakeVisible (stageMeters);
 
     for (auto& panel : sectionPanels)
         addAndMakeVisible (panel);
@@ -383,6 +384,7 @@ void NorvaneEditor::resized()
     layOutTopRow();
     gainMatchButton.setBounds (mixSlider.getX() + mixSlider.getWidth() / 2 - 36, 188, 72, 16);
     resetButton.setBounds (w - 104, 8, 48, 24);
+    stageMeters.setBounds (110, 90, 450, 110);
     gearButton.setBounds (w - 42, 9, 22, 22);
     zoomCorner.setBounds (w - 16, getHeight() - 16, 16, 16);
     layOutSections();

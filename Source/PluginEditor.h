@@ -6,14 +6,15 @@
 #include "QuorinAudio/SoftwareLookAndFeel.h"
 #include "SettingsOverlay.h"
 #include "ZoomCorner.h"
+#include "StageMeters.h"
 
 #include <array>
 #include <memory>
 #include <vector>
 
 // The plug-in window: eleven knobs bound to their parameters, GAIN MATCH bound to the
-// processor's auto-gain flag, RESET, four section panels and the settings overlay. It
-// shows only what the knobs hold and repaints whenever one of them changes.
+// processor's auto-gain flag, RESET, four section panels, the meters and the settings
+// overlay. It repaints whenever a knob changes; the meters follow the audio on their own.
 class NorvaneEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -96,6 +97,7 @@ public:
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 11> sliderAttachments;
 
     juce::TextButton gainMatchButton;
+    StageMeters stageMeters { norvaneProcessor.meters() };
     std::array<QuorinAudio::SectionPanel, 4> sectionPanels;
     GearButton gearButton;
     juce::TextButton resetButton { "RESET" };

@@ -173,6 +173,8 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     prepare (dryPath, numChannels, preparedBlockSize, oversampledBlockSize, juce::jmax (preparedBlockSize + longestLatency, oversampledNeed) + 1);
     prepare (bypassFade, numChannels, preparedBlockSize, longestLatency, hostRate);
     dcBlocker.pole = poleKeepingTheCornerOf44k1 (hostRate);
+    prepare (inputMeter, hostRate);
+    prepare (outputMeter, hostRate);
 
     startMode (oversamplingMode.load (std::memory_order_relaxed));
     latencyReport.tellNow (dryPath.dryDelaySamples);
@@ -291,6 +293,7 @@ void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannel
 
     storeInput (bypassFade, channels.data(), numChannels, numSamples);
     applySmoothedGain (inputGainSmoother, channels.data(), numChannels, numSamples);
+    measureBlock (inputMeter, meterValues.input, channels.data(), numChannels, numSamples);
     keepDry (dryPath, channels.data(), numChannels, numSamples);
 
     const auto blockPole = std::pow (warmthSmoother.coeff, (float) numSamples);
@@ -312,13 +315,16 @@ void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannel
         mixInto (dryPath, mixSmoother, channels.data(), numChannels, numSamples, 1);
     }
 
-    if (autoGainEnabled.load (std::memory_order_relaxed))
+    const auto matchingGain = autoGainEnabled.load (std::memory_order_relaxed);
+    if (matchingGain)
         applyGainMatching (gainMatching, dryPath.dryBuffer.getArrayOfReadPointers(), channels.data(), numChannels, numSamples);
 
     applyDcBlocker (dcBlocker, channels.data(), numChannels, numSamples);
     applySmoothedGain (outputGainSmoother, channels.data(), numChannels, numSamples);
     applyBypass (bypassFade, bypassed, channels.data(), numChannels, numSamples);
+    measureBlock (outputMeter, meterValues.output, channels.data(), numChannels, numSamples);
     clearNonFiniteState();
+    publishStageGains (meterValues, warmthCompressor, cohesionEngine, gainMatching, matchingGain);
 }
 
 void NorvaneProcessor::updateStageControls()

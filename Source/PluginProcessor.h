@@ -14,6 +14,7 @@
 #include "engine/DryPath.h"
 #include "engine/GainMatching.h"
 #include "engine/LatencyReport.h"
+#include "engine/Metering.h"
 #include "engine/OnePoleSmoother.h"
 
 #include <array>
@@ -57,6 +58,9 @@ public:
 
     // The editor zoom chosen in this session, kept in its state; 0 until one is chosen.
     std::atomic<float> editorZoom { 0.0f };
+
+    // What the meters show, as the last processed block left it.
+    const MeterValues& meters() const noexcept { return meterValues; }
 
 private:
     friend struct ProcessorProbe; // the tests' view of the engine's inside
@@ -110,6 +114,9 @@ private:
     DcBlocker dcBlocker;
     DryPath dryPath;
     BypassFade bypassFade;
+    LevelMeter inputMeter;
+    LevelMeter outputMeter;
+    MeterValues meterValues;
 
     // The mode the stages, latency and dry delay are prepared for, and each mode's latency.
     int preparedMode = 0;

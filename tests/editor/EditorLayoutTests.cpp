@@ -126,6 +126,7 @@ TEST_F (EditorLayout, ChildrenStackFromKnobsAtTheBackToTheOverlayInFront)
     for (const auto& knob : knobTable)
         expected.push_back (&((*editor).*knob.slider));
     expected.push_back (&editor->gainMatchButton);
+    expected.push_back (&editor->stageMeters);
     for (auto& panel : editor->sectionPanels)
         expected.push_back (&panel);
     expected.push_back (&editor->gearButton);

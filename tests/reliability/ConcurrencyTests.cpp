@@ -1,6 +1,7 @@
 // Every thread a host drives the plug-in from, at once. Run under ThreadSanitizer too, where a
 // data race on anything they share fails the run.
 
+#include "PluginEditor.h"
 #include "ReliabilityTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@ constexpr int minimumAutomationRounds = 200;
 constexpr int minimumStateRoundTrips = 50;
 constexpr int minimumEditors = 20;
 
+// Long enough for the meters' 30 Hz timer to read the published values on its own at least once.
+constexpr int editorOpenMilliseconds = 40;
+
 struct Progress
 {
     std::atomic<bool> running { true };
@@ -27,11 +31,12 @@ struct Progress
     std::atomic<int> automationRounds { 0 };
     std::atomic<int> stateRoundTrips { 0 };
     int editors = 0;
+    int meterReads = 0;
 
     bool isDone() const
     {
         return blocks >= minimumBlocks && automationRounds >= minimumAutomationRounds
-               && stateRoundTrips >= minimumStateRoundTrips && editors >= minimumEditors;
+               && stateRoundTrips >= minimumStateRoundTrips && editors >= minimumEditors && meterReads >= minimumEditors;
     }
 };
 
@@ -87,8 +92,9 @@ void saveAndRestore (NorvaneProcessor& processor, Progress& progress)
     }
 }
 
-// On the message thread: opens the editor, lets its timers and callbacks run for a moment,
-// closes it as a host does, and goes again until every thread has done its share.
+// On the message thread: opens the editor, lets its timers and callbacks run for a moment (the
+// meters read what the audio thread publishes, and a click clears a clip mark), closes it as a
+// host does, and goes again until every thread has done its share.
 void cycleEditors (NorvaneProcessor& processor, Progress& progress)
 {
     if (progress.isDone())
@@ -101,8 +107,13 @@ void cycleEditors (NorvaneProcessor& processor, Progress& progress)
     auto* editor = processor.createEditorIfNeeded();
     ++progress.editors;
 
-    juce::Timer::callAfterDelay (10, [&processor, &progress, editor]
+    juce::Timer::callAfterDelay (editorOpenMilliseconds, [&processor, &progress, editor]
     {
+        auto& meters = dynamic_cast<NorvaneEditor&> (*editor).stageMeters;
+        meters.refresh();
+        acknowledgeClip (processor.meters().output);
+        ++progress.meterReads;
+
         processor.editorBeingDeleted (editor);
         delete editor;
         cycleEditors (processor, progress);

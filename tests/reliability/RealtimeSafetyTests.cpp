@@ -53,8 +53,8 @@ class SteadyStateBlocks : public ::testing::TestWithParam<Setting>
 }
 
 // Blocks of every kind the audio thread meets in steady state: automated parameters, gain
-// matching switched on and off, blocks longer than prepared, silence, and a non-finite burst
-// that makes the engine clear its states.
+// matching switched on and off, blocks longer than prepared, silence, a full-scale sample that
+// lights the clip marks, and a non-finite burst that makes the engine clear its states.
 TEST_P (SteadyStateBlocks, NeitherAllocateNorLock)
 {
     const auto s = GetParam();
@@ -83,6 +83,9 @@ TEST_P (SteadyStateBlocks, NeitherAllocateNorLock)
         if (n % 50 == 25)
             view.setSample (0, length / 2, std::numeric_limits<float>::quiet_NaN());
 
+        if (n % 50 == 40)
+            view.setSample (0, length / 3, 10.0f); // above full scale at any input gain
+
         if (n % 7 == 0)
             processor.autoGainEnabled = ! processor.autoGainEnabled.load();
 
@@ -93,6 +96,10 @@ TEST_P (SteadyStateBlocks, NeitherAllocateNorLock)
         ASSERT_EQ (counts.deallocations, 0) << "block " << n;
         ASSERT_EQ (counts.locks, 0) << "block " << n;
     }
+
+    // The meters were measured and published all along, the clip mark included.
+    EXPECT_GT (processor.meters().output.rms[0].load(), 0.0f);
+    EXPECT_TRUE (processor.meters().input.clipped.load());
 }
 
 INSTANTIATE_TEST_SUITE_P (ChannelsAndModes, SteadyStateBlocks,

@@ -14,6 +14,8 @@ struct ProcessorProbe
     OnePoleSmoother& warmthSmoother() { return processor.warmthSmoother; }
 
     TransientSoftener& transientSoftener() { return processor.transientSoftener; }
+    WarmthCompressor& warmthCompressor() { return processor.warmthCompressor; }
+    CohesionEngine& cohesionEngine() { return processor.cohesionEngine; }
     StereoFocus& stereoFocusStage() { return processor.stereoFocusStage; }
 
     juce::dsp::Oversampling<float>* oversampler2x() { return processor.oversampler2x.get(); }

@@ -1,3 +1,4 @@
+#include "EditorSnapshot.h"
 #include "OfflineRender.h"
 #include "RendererRun.h"
 
@@ -245,7 +246,10 @@ TEST_F (RendererTest, SnapshotIsTheEditorPaintedWithTheGivenSettings)
     NorvaneProcessor processor;
     setParameter (processor, "warmth", 64.0f);
     setParameter (processor, "presence", 2.3f);
+    const auto atRest = paintEditorInProcess (processor);
+    playDemoPhraseForMeters (processor);
     EXPECT_TRUE (samePixels (snapshot, paintEditorInProcess (processor)));
+    EXPECT_FALSE (samePixels (snapshot, atRest)) << "the meters must show the demo phrase";
 
     NorvaneProcessor untouched;
     EXPECT_FALSE (samePixels (snapshot, paintEditorInProcess (untouched))) << "the settings must show";
@@ -271,6 +275,7 @@ TEST_F (RendererTest, SnapshotAtAScaleIsTheEditorAtThatZoom)
         if (juce::String (c.scale) == "2")
         {
             NorvaneProcessor processor;
+            playDemoPhraseForMeters (processor);
             EXPECT_TRUE (samePixels (snapshot, paintEditorInProcess (processor, 2.0f))) << "drawn as vectors at twice the size";
         }
     }

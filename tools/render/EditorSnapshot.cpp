@@ -1,5 +1,7 @@
 #include "EditorSnapshot.h"
 
+#include "DemoSignal.h"
+#include "OfflineRender.h"
 #include "PngFile.h"
 
 juce::Result writeEditorSnapshot (juce::AudioProcessor& processor, const juce::File& png)
@@ -24,4 +26,11 @@ juce::Result writeEditorSnapshot (juce::AudioProcessor& processor, const juce::F
     editor.reset();
 
     return writePng (image, png);
+}
+
+void playDemoPhraseForMeters (juce::AudioProcessor& processor)
+{
+    constexpr double seconds = 2.0;
+    const OfflineRenderSettings settings;
+    renderOffline (processor, makeDemoSignal (settings.sampleRate, seconds), settings);
 }

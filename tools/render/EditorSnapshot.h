@@ -5,3 +5,7 @@
 // Paints a processor's editor in-process, with no window and no display, and writes the
 // picture as a PNG file at the size of the editor's window (its layout times its zoom).
 juce::Result writeEditorSnapshot (juce::AudioProcessor& processor, const juce::File& png);
+
+// Plays the start of the demo phrase through the processor, so that a snapshot taken next
+// shows its meters at work.
+void playDemoPhraseForMeters (juce::AudioProcessor& processor);
