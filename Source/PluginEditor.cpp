@@ -160,6 +160,11 @@ NorvaneEditor::NorvaneEditor (NorvaneProcessor& p)
     gearButton.onClick = [this] { settingsOverlay.setVisible (true); };
     addAndMakeVisible (gearButton);
 
+    // A host's restore can change the gain-match switch under an open editor.
+    presetBar.onProcessorChange = [this]
+    { gainMatchButton.setToggleState (norvaneProcessor.autoGainEnabled.load (std::memory_order_relaxed), juce::dontSendNotification); };
+    addAndMakeVisible (presetBar);
+
     setUpResetButton();
     setUpSettingsOverlay();
 
@@ -318,6 +323,7 @@ void NorvaneEditor::resized()
     gainMatchButton.setBounds (mixSlider.getX() + mixSlider.getWidth() / 2 - 36, 188, 72, 16);
     resetButton.setBounds (w - 104, 8, 48, 24);
     gearButton.setBounds (w - 42, 9, 22, 22);
+    presetBar.setBounds (232, 8, w - 351, 24);
     layOutSections();
     settingsOverlay.setBounds (getLocalBounds());
 

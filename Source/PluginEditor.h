@@ -2,6 +2,7 @@
 
 #include "GearButton.h"
 #include "PluginProcessor.h"
+#include "PresetBar.h"
 #include "QuorinAudio/SectionPanel.h"
 #include "QuorinAudio/SoftwareLookAndFeel.h"
 #include "SettingsOverlay.h"
@@ -89,6 +90,7 @@ public:
     juce::TextButton gainMatchButton;
     std::array<QuorinAudio::SectionPanel, 4> sectionPanels;
     GearButton gearButton;
+    PresetBar presetBar { norvaneProcessor };
     juce::TextButton resetButton { "RESET" };
     SettingsOverlay settingsOverlay;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> oversamplingAttachment;

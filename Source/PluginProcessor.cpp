@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 #include "ParameterLayout.h"
+#include "HostPrograms.h"
 #include "ProcessorState.h"
 
 #include <algorithm>
@@ -94,10 +95,11 @@ bool NorvaneProcessor::acceptsMidi() const { return false; }
 bool NorvaneProcessor::producesMidi() const { return false; }
 bool NorvaneProcessor::isMidiEffect() const { return false; }
 bool NorvaneProcessor::hasEditor() const { return true; }
-int NorvaneProcessor::getNumPrograms() { return 1; }
-int NorvaneProcessor::getCurrentProgram() { return 0; }
-void NorvaneProcessor::setCurrentProgram (int) {}
-const juce::String NorvaneProcessor::getProgramName (int) { return {}; }
+// The host's program list is the factory presets.
+int NorvaneProcessor::getNumPrograms() { return (int) factoryPresets.size(); }
+int NorvaneProcessor::getCurrentProgram() { return currentProgramIndex (currentPreset); }
+void NorvaneProcessor::setCurrentProgram (int index) { loadProgram (*this, index); }
+const juce::String NorvaneProcessor::getProgramName (int index) { return programName (index); }
 void NorvaneProcessor::changeProgramName (int, const juce::String&) {}
 void NorvaneProcessor::releaseResources() {}
 
@@ -405,7 +407,9 @@ void NorvaneProcessor::clearNonFiniteState() noexcept
 
 void NorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writeState (apvts, { autoGainEnabled.load (std::memory_order_relaxed), oversamplingMode.load (std::memory_order_relaxed) }, destData);
+    const auto preset = currentPreset.get();
+    writeState (apvts, { autoGainEnabled.load (std::memory_order_relaxed), oversamplingMode.load (std::memory_order_relaxed),
+                         preset.name, preset.modified }, destData);
 }
 
 void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -427,6 +431,8 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (const auto enabled = restored->autoGainEnabled)
         autoGainEnabled.store (*enabled, std::memory_order_relaxed);
+
+    currentPreset.restore ({ restored->presetName, restored->presetModified });
 
     stateRestored.store (true, std::memory_order_relaxed);
 }

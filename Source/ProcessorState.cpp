@@ -9,6 +9,8 @@ namespace
 
     const juce::Identifier autoGainEnabledProperty { "autoGainEnabled" };
     const juce::Identifier oversamplingModeProperty { "oversamplingMode" };
+    const juce::Identifier presetNameProperty { "presetName" };
+    const juce::Identifier presetModifiedProperty { "presetModified" };
 
     // The framework's XML reader runs past the end of a text that ends inside a character, or
     // holds bytes that are not UTF-8. The text of a block written by getStateInformation is
@@ -61,6 +63,16 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, EngineSettings 
     state.setProperty (autoGainEnabledProperty, settings.autoGainEnabled, nullptr);
     state.setProperty (oversamplingModeProperty, settings.oversamplingMode, nullptr);
 
+    // The live tree may still carry a restored session's preset attributes.
+    state.removeProperty (presetNameProperty, nullptr);
+    state.removeProperty (presetModifiedProperty, nullptr);
+
+    if (settings.presetName.isNotEmpty())
+    {
+        state.setProperty (presetNameProperty, settings.presetName, nullptr);
+        state.setProperty (presetModifiedProperty, settings.presetModified, nullptr);
+    }
+
     if (const auto xml = state.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
@@ -83,6 +95,9 @@ std::optional<RestoredSettings> readState (const void* data, int sizeInBytes, ju
 
     if (state.hasProperty (autoGainEnabledProperty))
         restored.autoGainEnabled = (bool) state[autoGainEnabledProperty];
+
+    restored.presetName = state[presetNameProperty].toString();
+    restored.presetModified = (bool) state[presetModifiedProperty];
 
     keepParametersTheStateLeavesOut (state, parameters);
     parameters.replaceState (state);

@@ -4,19 +4,25 @@
 
 #include <optional>
 
-// The plug-in's saved state: the parameter tree, with the gain-match switch and the engine's
-// oversampling mode as attributes of its root.
+// The plug-in's saved state: the parameter tree, with the gain-match switch, the engine's
+// oversampling mode and the current preset as attributes of its root. The preset's name and
+// its modified mark are written only once a preset has been chosen, so a session that never
+// chose one saves the same bytes as the first release did.
 struct EngineSettings
 {
     bool autoGainEnabled = false;
     int oversamplingMode = 0;
+    juce::String presetName;
+    bool presetModified = false;
 };
 
-// The settings a restored block names; either may be missing.
+// The settings a restored block names; any may be missing.
 struct RestoredSettings
 {
     std::optional<bool> autoGainEnabled;
     std::optional<int> oversamplingMode; // brought into 0..2
+    juce::String presetName;             // empty when the block names none
+    bool presetModified = false;
 };
 
 void writeState (juce::AudioProcessorValueTreeState& parameters, EngineSettings settings, juce::MemoryBlock& destination);

@@ -1,6 +1,7 @@
 #include "ProcessorSettings.h"
 
 #include "ParameterLayout.h"
+#include "PresetFile.h"
 
 namespace
 {
@@ -51,12 +52,12 @@ juce::Result applyPresetFile (NorvaneProcessor& processor, const juce::File& fil
     if (! file.existsAsFile())
         return fail ("preset file not found: " + file.getFullPathName());
 
-    const auto xml = juce::parseXML (file);
-    if (xml == nullptr)
-        return fail ("not a preset file: " + file.getFullPathName() + " (not XML)");
+    std::unique_ptr<juce::XmlElement> xml;
+    if (auto result = PresetFile::read (file, xml); result.failed())
+        return fail (result.getErrorMessage() + " (" + file.getFullPathName() + ")");
 
     if (auto result = applyPresetXml (*xml, processor.apvts); result.failed())
-        return fail ("not a preset file: " + file.getFullPathName() + " (" + result.getErrorMessage() + ")");
+        return fail (PresetFile::refusal (file, result.getErrorMessage()).getErrorMessage() + " (" + file.getFullPathName() + ")");
 
     return juce::Result::ok();
 }
