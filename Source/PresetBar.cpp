@@ -144,7 +144,7 @@ void PresetBar::showMenu()
     menu.addItem (showFolderItem, "Show Folder");
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                        [safe = juce::Component::SafePointer<PresetBar> (this)] (int item)
+                        [safe = juce::Component::SafePointer<PresetBar> (this), shown = entries] (int item)
                         {
                             if (safe == nullptr || item == 0)
                                 return;
@@ -155,8 +155,8 @@ void PresetBar::showMenu()
                                 safe->deleteCurrent();
                             else if (item == showFolderItem)
                                 safe->processor.presetManager.getPresetDirectory().startAsProcess();
-                            else
-                                safe->choose (item - 1);
+                            else if (juce::isPositiveAndBelow (item - 1, (int) shown.size()))
+                                safe->choose (shown[(size_t) (item - 1)]);
                         });
 }
 
@@ -171,12 +171,9 @@ int PresetBar::currentEntryIndex() const
     return -1;
 }
 
-void PresetBar::choose (int entryIndex)
+void PresetBar::choose (const PresetEntry& preset)
 {
-    if (! juce::isPositiveAndBelow (entryIndex, (int) entries.size()))
-        return;
-
-    const auto result = loadPreset (processor, entries[(size_t) entryIndex]);
+    const auto result = loadPreset (processor, preset);
 
     if (result.wasOk())
         processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
@@ -190,7 +187,7 @@ void PresetBar::step (int direction)
     const auto count = (int) entries.size();
     const auto current = currentEntryIndex();
     const auto start = current >= 0 ? current : (direction > 0 ? -1 : count);
-    choose (((start + direction) % count + count) % count);
+    choose (entries[(size_t) (((start + direction) % count + count) % count)]);
 }
 
 void PresetBar::askForName()

@@ -26,8 +26,8 @@ public:
     // Called on the message thread after the processor's preset or state changed.
     std::function<void()> onProcessorChange;
 
-    // Loads the preset at a position of the menu's list (factory presets first).
-    void choose (int entryIndex);
+    // Loads a preset, or shows why it cannot.
+    void choose (const PresetEntry& preset);
     // Loads the preset one step along the list, wrapping around at its ends.
     void step (int direction);
     // Saves the present settings under a name, asking before it replaces a file.
