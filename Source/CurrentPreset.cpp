@@ -21,11 +21,6 @@ CurrentPreset::Status CurrentPreset::get() const
     return { name, name.isNotEmpty() && modified.load (std::memory_order_relaxed) };
 }
 
-void CurrentPreset::restore (const Status& status)
-{
-    set (status);
-}
-
 juce::Result CurrentPreset::load (const juce::String& presetName, const std::function<juce::Result()>& apply)
 {
     loading.store (true, std::memory_order_relaxed);

@@ -21,8 +21,8 @@ public:
 
     Status get() const;
 
-    // As a restored session left it.
-    void restore (const Status& status);
+    // Names the current preset and its mark, as a restored session or a save leaves them.
+    void set (const Status& status);
 
     // Runs a load that sets parameters: its own changes are not edits, and on success the
     // preset is current and unmodified. A failed load changes nothing here.
@@ -33,7 +33,6 @@ public:
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void set (const Status& status);
 
     juce::AudioProcessorValueTreeState& parameters;
     juce::CriticalSection nameLock;

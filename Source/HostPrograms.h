@@ -7,14 +7,12 @@ class NorvaneProcessor;
 
 // The host's program list: the factory presets, in table order.
 //
-// A host restoring a session may also restore a program index, before or after the state.
-// Before, the state overwrites what the program set. After, the wrappers never pass it on:
-// the VST3 wrapper hands a program change to the processor only when the index differs from
-// getCurrentProgram, which after a restore names the restored preset, and the controller's
-// own resync after a restore sends that same index; the LV2 wrapper calls setCurrentProgram
-// only for a preset of the manifest, whose state holds a program index, never for a saved
-// state, which holds the plug-in's state block instead. So every program change that reaches
-// the processor is chosen on purpose and loads, even the current preset again.
+// A host may restore a program index around a session's state. Before the state, the state
+// overwrites what the program set. After it, the wrappers do not pass it on: JUCE's VST3
+// wrapper forwards a program change only when it differs from getCurrentProgram, which names
+// the restored preset; its LV2 wrapper calls setCurrentProgram only for a preset of the
+// manifest, never for a saved state. So every program change that arrives is a choice, and
+// loads, even the current preset again.
 
 // The current preset's position in the list; 0 while it is not a factory preset.
 int currentProgramIndex (const CurrentPreset& preset);

@@ -432,7 +432,7 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (const auto enabled = restored->autoGainEnabled)
         autoGainEnabled.store (*enabled, std::memory_order_relaxed);
 
-    currentPreset.restore ({ restored->presetName, restored->presetModified });
+    currentPreset.set ({ restored->presetName, restored->presetModified });
 
     stateRestored.store (true, std::memory_order_relaxed);
 }

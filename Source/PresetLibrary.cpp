@@ -110,7 +110,7 @@ juce::Result savePreset (NorvaneProcessor& processor, const juce::String& name)
         || ! writePresetFile (*createPresetXml (name, processor.apvts), file))
         return juce::Result::fail ("Cannot write \"" + file.getFileName() + "\"");
 
-    processor.currentPreset.restore ({ name, false });
+    processor.currentPreset.set ({ name, false });
     return juce::Result::ok();
 }
 
@@ -119,6 +119,6 @@ juce::Result deletePreset (NorvaneProcessor& processor, const PresetEntry& prese
     if (preset.isFactory() || ! preset.file.deleteFile())
         return juce::Result::fail ("Cannot delete \"" + preset.file.getFileName() + "\"");
 
-    processor.currentPreset.restore ({});
+    processor.currentPreset.set ({});
     return juce::Result::ok();
 }
