@@ -162,6 +162,11 @@ NorvaneEditor::NorvaneEditor (NorvaneProcessor& p)
     gearButton.onClick = [this] { settingsOverlay.setVisible (true); };
     addAndMakeVisible (gearButton);
 
+    // A host's restore can change the gain-match switch under an open editor.
+    presetBar.onProcessorChange = [this]
+    { gainMatchButton.setToggleState (norvaneProcessor.autoGainEnabled.load (std::memory_order_relaxed), juce::dontSendNotification); };
+    addAndMakeVisible (presetBar);
+
     setUpResetButton();
     setUpSettingsOverlay();
 
@@ -387,6 +392,7 @@ void NorvaneEditor::resized()
     stageMeters.setBounds (110, 90, 450, 110);
     gearButton.setBounds (w - 42, 9, 22, 22);
     zoomCorner.setBounds (w - 16, getHeight() - 16, 16, 16);
+    presetBar.setBounds (232, 8, w - 351, 24);
     layOutSections();
     settingsOverlay.setBounds (getLocalBounds());
 

@@ -2,6 +2,7 @@
 
 #include "GearButton.h"
 #include "PluginProcessor.h"
+#include "PresetBar.h"
 #include "QuorinAudio/SectionPanel.h"
 #include "QuorinAudio/SoftwareLookAndFeel.h"
 #include "SettingsOverlay.h"
@@ -100,6 +101,7 @@ public:
     StageMeters stageMeters { norvaneProcessor.meters() };
     std::array<QuorinAudio::SectionPanel, 4> sectionPanels;
     GearButton gearButton;
+    PresetBar presetBar { norvaneProcessor };
     juce::TextButton resetButton { "RESET" };
     ZoomCorner zoomCorner;
     SettingsOverlay settingsOverlay;

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 #include "ParameterLayout.h"
+#include "HostPrograms.h"
 #include "ProcessorState.h"
 
 #include <algorithm>
@@ -94,10 +95,11 @@ bool NorvaneProcessor::acceptsMidi() const { return false; }
 bool NorvaneProcessor::producesMidi() const { return false; }
 bool NorvaneProcessor::isMidiEffect() const { return false; }
 bool NorvaneProcessor::hasEditor() const { return true; }
-int NorvaneProcessor::getNumPrograms() { return 1; }
-int NorvaneProcessor::getCurrentProgram() { return 0; }
-void NorvaneProcessor::setCurrentProgram (int) {}
-const juce::String NorvaneProcessor::getProgramName (int) { return {}; }
+// The host's program list is the factory presets.
+int NorvaneProcessor::getNumPrograms() { return (int) factoryPresets.size(); }
+int NorvaneProcessor::getCurrentProgram() { return currentProgramIndex (currentPreset); }
+void NorvaneProcessor::setCurrentProgram (int index) { loadProgram (*this, index); }
+const juce::String NorvaneProcessor::getProgramName (int index) { return programName (index); }
 void NorvaneProcessor::changeProgramName (int, const juce::String&) {}
 void NorvaneProcessor::releaseResources() {}
 
@@ -411,9 +413,10 @@ void NorvaneProcessor::clearNonFiniteState() noexcept
 
 void NorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const auto preset = currentPreset.get();
     writeState (apvts,
                 { autoGainEnabled.load (std::memory_order_relaxed), oversamplingMode.load (std::memory_order_relaxed),
-                  editorZoom.load (std::memory_order_relaxed) },
+                  editorZoom.load (std::memory_order_relaxed), preset.name, preset.modified },
                 destData);
 }
 
@@ -439,6 +442,7 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (const auto zoom = restored->editorZoom)
         editorZoom.store (*zoom, std::memory_order_relaxed);
+    currentPreset.set ({ restored->presetName, restored->presetModified });
 
     stateRestored.store (true, std::memory_order_relaxed);
 }

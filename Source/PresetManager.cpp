@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 #include "ParameterLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,36 +21,64 @@ namespace
         return end != trimmed.getCharPointer() && end.isEmpty() && std::isfinite (number);
     }
 
-    // The text goes to a temporary file beside the target, which replaces the target only once
-    // all of it is on disk; a failed write leaves the file missing until next time. A nearly
-    // full disk accepts part of a write without reporting an error, so the size is checked too.
-    bool writeCompletely (const juce::XmlElement& document, const juce::File& target)
-    {
-        juce::MemoryOutputStream text;
-        document.writeTo (text);
-
-        juce::TemporaryFile temporary (target);
-        {
-            juce::FileOutputStream out (temporary.getFile());
-
-            if (! out.openedOk() || ! out.write (text.getData(), text.getDataSize()))
-                return false;
-
-            out.flush();
-
-            if (out.getStatus().failed())
-                return false;
-        }
-
-        return temporary.getFile().getSize() == (juce::int64) text.getDataSize()
-               && temporary.overwriteTargetFileWithTemporary();
-    }
-
     struct PresetValue
     {
         juce::RangedAudioParameter* parameter;
         float value;
     };
+
+    using IdAndValue = std::pair<const juce::String&, float>;
+
+    std::unique_ptr<juce::XmlElement> presetDocument (const juce::String& name, const std::array<IdAndValue, 12>& values, bool isFactory)
+    {
+        juce::ValueTree tree (Tree::type);
+
+        for (const auto& [id, value] : values)
+        {
+            juce::ValueTree param (Tree::parameterType);
+            param.setProperty (Tree::idProperty, id, nullptr);
+            param.setProperty (Tree::valueProperty, (double) value, nullptr);
+            tree.appendChild (param, nullptr);
+        }
+
+        auto xml = tree.createXml();
+        xml->setAttribute (presetNameAttribute, name);
+        xml->setAttribute (pluginVersionAttribute, "1.0.0");
+        xml->setAttribute (isFactoryAttribute, isFactory ? "1" : "0");
+        return xml;
+    }
+
+    void setAsGesture (juce::RangedAudioParameter& parameter, float plainValue)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+        parameter.endChangeGesture();
+    }
+}
+
+// The text goes to a temporary file beside the target, which replaces the target only once
+// all of it is on disk; a failed write leaves the file as it was. A nearly full disk accepts
+// part of a write without reporting an error, so the size is checked too.
+bool writePresetFile (const juce::XmlElement& document, const juce::File& target)
+{
+    juce::MemoryOutputStream text;
+    document.writeTo (text);
+
+    juce::TemporaryFile temporary (target);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk() || ! out.write (text.getData(), text.getDataSize()))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.getFile().getSize() == (juce::int64) text.getDataSize()
+           && temporary.overwriteTargetFileWithTemporary();
 }
 
 const FactoryPreset* findFactoryPreset (const juce::String& name)
@@ -61,13 +90,18 @@ const FactoryPreset* findFactoryPreset (const juce::String& name)
     return nullptr;
 }
 
+const FactoryPreset* factoryPresetAt (int index)
+{
+    return juce::isPositiveAndBelow (index, (int) factoryPresets.size()) ? &factoryPresets[(size_t) index] : nullptr;
+}
+
 std::unique_ptr<juce::XmlElement> createPresetXml (const FactoryPreset& preset)
 {
     namespace IDs = ParameterLayout::IDs;
 
     // The record's eight values, then the four every factory preset shares: unity gains,
     // fully wet, no oversampling.
-    const std::pair<const juce::String&, float> values[] {
+    return presetDocument (preset.name, {{
         { IDs::warmth, preset.warmth },
         { IDs::character, preset.character },
         { IDs::transientSoftness, preset.transientSoftness },
@@ -80,26 +114,32 @@ std::unique_ptr<juce::XmlElement> createPresetXml (const FactoryPreset& preset)
         { IDs::outputGain, 0.0f },
         { IDs::mix, 100.0f },
         { IDs::oversampling, 0.0f },
-    };
-
-    juce::ValueTree tree (Tree::type);
-
-    for (const auto& [id, value] : values)
-    {
-        juce::ValueTree param (Tree::parameterType);
-        param.setProperty (Tree::idProperty, id, nullptr);
-        param.setProperty (Tree::valueProperty, (double) value, nullptr);
-        tree.appendChild (param, nullptr);
-    }
-
-    auto xml = tree.createXml();
-    xml->setAttribute (presetNameAttribute, preset.name);
-    xml->setAttribute (pluginVersionAttribute, "1.0.0");
-    xml->setAttribute (isFactoryAttribute, "1");
-    return xml;
+    }}, true);
 }
 
-juce::Result applyPresetXml (const juce::XmlElement& preset, juce::AudioProcessorValueTreeState& state)
+std::unique_ptr<juce::XmlElement> createPresetXml (const juce::String& name, juce::AudioProcessorValueTreeState& state)
+{
+    namespace IDs = ParameterLayout::IDs;
+    const auto valueOf = [&state] (const juce::String& id) { return state.getRawParameterValue (id)->load(); };
+
+    // In the order of the factory files, so that a user's file reads like them.
+    return presetDocument (name, {{
+        { IDs::warmth, valueOf (IDs::warmth) },
+        { IDs::character, valueOf (IDs::character) },
+        { IDs::transientSoftness, valueOf (IDs::transientSoftness) },
+        { IDs::attackSmooth, valueOf (IDs::attackSmooth) },
+        { IDs::spectralTilt, valueOf (IDs::spectralTilt) },
+        { IDs::presence, valueOf (IDs::presence) },
+        { IDs::cohesion, valueOf (IDs::cohesion) },
+        { IDs::stereoFocus, valueOf (IDs::stereoFocus) },
+        { IDs::inputGain, valueOf (IDs::inputGain) },
+        { IDs::outputGain, valueOf (IDs::outputGain) },
+        { IDs::mix, valueOf (IDs::mix) },
+        { IDs::oversampling, valueOf (IDs::oversampling) },
+    }}, false);
+}
+
+juce::Result applyPresetXml (const juce::XmlElement& preset, juce::AudioProcessorValueTreeState& state, UnnamedParameters unnamed)
 {
     if (! preset.getTagName().equalsIgnoreCase (Tree::type.toString()))
         return juce::Result::fail ("root element is <" + preset.getTagName() + ">, not <Parameters>");
@@ -132,7 +172,13 @@ juce::Result applyPresetXml (const juce::XmlElement& preset, juce::AudioProcesso
         return juce::Result::fail ("no Norvane parameter values");
 
     for (const auto& [parameter, value] : values)
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        setAsGesture (*parameter, value);
+
+    if (unnamed == UnnamedParameters::reset)
+        for (auto* parameter : state.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (std::none_of (values.begin(), values.end(), [ranged] (const PresetValue& v) { return v.parameter == ranged; }))
+                    setAsGesture (*ranged, ranged->convertFrom0to1 (ranged->getDefaultValue()));
 
     return juce::Result::ok();
 }
@@ -164,6 +210,6 @@ void PresetManager::createFactoryPresetsIfNeeded()
         if (file.existsAsFile())
             continue;
 
-        writeCompletely (*createPresetXml (preset), file);
+        writePresetFile (*createPresetXml (preset), file);
     }
 }

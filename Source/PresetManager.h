@@ -42,18 +42,36 @@ inline constexpr std::array<FactoryPreset, 16> factoryPresets {{
 // The factory preset with this name, ignoring case, or nullptr.
 const FactoryPreset* findFactoryPreset (const juce::String& name);
 
+// The factory preset at a position of the table, or nullptr.
+const FactoryPreset* factoryPresetAt (int index);
+
 // A preset document: a "Parameters" element with presetName, pluginVersion and isFactory,
 // and one PARAM child (id, value) per parameter.
 std::unique_ptr<juce::XmlElement> createPresetXml (const FactoryPreset& preset);
 
-// Sets the parameters named in a preset document. Parameters the document does not name keep
-// their values; a PARAM without a value sets its parameter to the default. Anything that is
-// not a preset (wrong root, no known parameter, a value that is not a number) changes nothing
-// and fails with a short reason.
-juce::Result applyPresetXml (const juce::XmlElement& preset, juce::AudioProcessorValueTreeState& state);
+// The same document for the parameters' present values, as a user's own preset.
+std::unique_ptr<juce::XmlElement> createPresetXml (const juce::String& name, juce::AudioProcessorValueTreeState& state);
+
+// What a preset does to the parameters it does not name: a document applied on top of other
+// settings keeps them; a preset loaded as a whole sets them to their defaults.
+enum class UnnamedParameters
+{
+    keep,
+    reset
+};
+
+// Sets the parameters named in a preset document, each as one change gesture so that a host
+// records it. Values out of range are clamped; a PARAM without a value sets its parameter to
+// the default. Anything that is not a preset (wrong root, no known parameter, a value that is
+// not a number) changes nothing and fails with a short reason.
+juce::Result applyPresetXml (const juce::XmlElement& preset, juce::AudioProcessorValueTreeState& state,
+                             UnnamedParameters unnamed = UnnamedParameters::keep);
+
+// Writes a document so that the file is either replaced whole or left as it was.
+bool writePresetFile (const juce::XmlElement& document, const juce::File& target);
 
 // Keeps the per-user preset folder and writes the factory presets that are missing from it,
-// once, at construction. The plug-in never reads the files back.
+// once, at construction.
 class PresetManager
 {
 public:

@@ -11,6 +11,8 @@ namespace
     const juce::Identifier autoGainEnabledProperty { "autoGainEnabled" };
     const juce::Identifier oversamplingModeProperty { "oversamplingMode" };
     const juce::Identifier editorZoomProperty { "editorZoom" };
+    const juce::Identifier presetNameProperty { "presetName" };
+    const juce::Identifier presetModifiedProperty { "presetModified" };
 
     // The framework's XML reader runs past the end of a text that ends inside a character, or
     // holds bytes that are not UTF-8. The text of a block written by getStateInformation is
@@ -65,6 +67,15 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, EngineSettings 
 
     if (settings.editorZoom > 0.0f)
         state.setProperty (editorZoomProperty, settings.editorZoom, nullptr);
+    // The live tree may still carry a restored session's preset attributes.
+    state.removeProperty (presetNameProperty, nullptr);
+    state.removeProperty (presetModifiedProperty, nullptr);
+
+    if (settings.presetName.isNotEmpty())
+    {
+        state.setProperty (presetNameProperty, settings.presetName, nullptr);
+        state.setProperty (presetModifiedProperty, settings.presetModified, nullptr);
+    }
 
     if (const auto xml = state.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
@@ -91,6 +102,8 @@ std::optional<RestoredSettings> readState (const void* data, int sizeInBytes, ju
 
     if (state.hasProperty (editorZoomProperty))
         restored.editorZoom = EditorZoom::limited ((float) state[editorZoomProperty]);
+    restored.presetName = state[presetNameProperty].toString();
+    restored.presetModified = (bool) state[presetModifiedProperty];
 
     keepParametersTheStateLeavesOut (state, parameters);
     parameters.replaceState (state);

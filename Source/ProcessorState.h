@@ -5,20 +5,26 @@
 #include <optional>
 
 // The plug-in's saved state: the parameter tree, with the gain-match switch, the engine's
-// oversampling mode and the editor's zoom as attributes of its root.
+// oversampling mode, the editor's zoom and the current preset as attributes of its root. The
+// zoom, and the preset's name and modified mark, are written only once they have been chosen, so
+// a session that never chose them saves the same bytes as the first release did.
 struct EngineSettings
 {
     bool autoGainEnabled = false;
     int oversamplingMode = 0;
     float editorZoom = 0.0f; // 0: none chosen, and none written, so older states save unchanged
+    juce::String presetName;
+    bool presetModified = false;
 };
 
-// The settings a restored block names; either may be missing.
+// The settings a restored block names; any may be missing.
 struct RestoredSettings
 {
     std::optional<bool> autoGainEnabled;
     std::optional<int> oversamplingMode; // brought into 0..2
     std::optional<float> editorZoom;     // brought into the offered range
+    juce::String presetName;             // empty when the block names none
+    bool presetModified = false;
 };
 
 void writeState (juce::AudioProcessorValueTreeState& parameters, EngineSettings settings, juce::MemoryBlock& destination);

@@ -1,12 +1,13 @@
-// Restores an arbitrary byte block as the plug-in state, saves the state again and processes
-// audio with what was restored. A crash, a sanitizer report or a non-finite output sample is
-// a failure.
+// Restores an arbitrary byte block as the plug-in state, reads the same bytes as a preset file
+// and loads what it holds, saves the state again and processes audio with the result. A
+// crash, a sanitizer report or a non-finite output sample is a failure.
 //
 // With NORVANE_FUZZ_SEEDS set to a folder, writes the seed corpus there instead: state blocks
-// of real instances and every factory preset document in the state framing.
+// of real instances, and every factory preset document in the state framing and as file text.
 
 #include "BufferChecks.h"
 #include "PluginProcessor.h"
+#include "PresetFile.h"
 #include "PresetManager.h"
 #include "Processing.h"
 #include "SignalSources.h"
@@ -58,6 +59,11 @@ void writeSeeds (const juce::File& folder)
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (*createPresetXml (preset), block);
         writeSeed (folder, "preset-" + juce::File::createLegalFileName (preset.name).replaceCharacter (' ', '-'), block);
+
+        juce::MemoryOutputStream text;
+        createPresetXml (preset)->writeTo (text);
+        writeSeed (folder, "preset-file-" + juce::File::createLegalFileName (preset.name).replaceCharacter (' ', '-'),
+                   text.getMemoryBlock());
     }
 }
 }
@@ -92,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     NorvaneProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
     processor.setStateInformation (data, (int) size);
+
+    std::unique_ptr<juce::XmlElement> preset;
+    if (PresetFile::parse (data, size, preset).wasOk())
+        applyPresetXml (*preset, processor.apvts, UnnamedParameters::reset);
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);

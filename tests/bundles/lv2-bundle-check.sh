@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle the way lilv hosts see it: lv2ls finds the URI, lv2info
-# describes the plug-in, and the bundle declares the twelve parameters with their labels,
-# ranges and defaults.
+# describes the plug-in and lists the sixteen factory presets by name, and the bundle declares
+# the twelve parameters with their labels, ranges and defaults.
 set -euo pipefail
 bundle="$1"
 uri="https://quorinaudio.com/plugins/norvane"
@@ -23,6 +23,18 @@ grep -q "Name: *Norvane$" <<<"$info" || fail "lv2info shows no name Norvane"
 grep -q "Has latency: *yes" <<<"$info" || fail "no latency port"
 [ "$(grep -c 'lv2core#AudioPort' <<<"$info")" -eq 4 ] || fail "expected two audio inputs and two audio outputs"
 grep -q "Author Email: *mailto:" <<<"$info" || fail "author e-mail is not a mailto: address"
+
+# lv2info lists the presets by label, one per indented line after "Presets:", in an order of its own.
+presets=(
+    "Default" "Subtle Glow" "Vocal Silk" "Broadcast" "Drum Cohesion" "Percussion Smooth"
+    "Bass Foundation" "Acoustic Touch" "Guitar Tone" "Piano Warmth" "String Ensemble"
+    "Pad Texture" "Mix Glue" "Master Polish" "Tape Console" "Stereo Tightener"
+)
+listed="$(awk '/^\tPresets:/ { inPresets = 1; next } inPresets && /^\t +[^ ]/ { sub (/^\t +/, ""); print; next } { inPresets = 0 }' <<<"$info" | sort)"
+if [ "$listed" != "$(printf '%s\n' "${presets[@]}" | sort)" ]; then
+    fail "lv2info lists other presets than the sixteen factory presets:"
+    diff <(printf '%s\n' "${presets[@]}" | sort) <(echo "$listed") || true
+fi
 
 # label|default|minimum|maximum, in host order
 expected=(
@@ -54,5 +66,5 @@ if [ "$declared" != "$(printf '%s\n' "${expected[@]}")" ]; then
     diff <(printf '%s\n' "${expected[@]}") <(echo "$declared") || true
 fi
 
-[ "$failures" -eq 0 ] && echo "LV2 bundle OK: $uri, twelve parameters"
+[ "$failures" -eq 0 ] && echo "LV2 bundle OK: $uri, twelve parameters, sixteen presets"
 exit $((failures > 0))

@@ -130,6 +130,7 @@ TEST_F (EditorLayout, ChildrenStackFromKnobsAtTheBackToTheOverlayInFront)
     for (auto& panel : editor->sectionPanels)
         expected.push_back (&panel);
     expected.push_back (&editor->gearButton);
+    expected.push_back (&editor->presetBar);
     expected.push_back (&editor->resetButton);
     expected.push_back (&editor->zoomCorner);
     expected.push_back (&editor->settingsOverlay);

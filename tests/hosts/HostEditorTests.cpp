@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "ReferenceRender.h"
 
 namespace
 {
@@ -65,6 +66,42 @@ protected:
 
     HostedPlugin plugin;
 };
+
+// What the X server shows in a rectangle of the screen: the plug-in's editor is a window of
+// its own inside the host's, so only the screen itself shows what it painted.
+juce::Image screenArea (juce::Rectangle<int> area)
+{
+    const auto file = juce::File::createTempFile (".png");
+    juce::ChildProcess grab;
+    const auto crop = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                      + juce::String (area.getX()) + "+" + juce::String (area.getY());
+
+    if (! grab.start (juce::StringArray { "/usr/bin/import", "-window", "root", "-crop", crop, file.getFullPathName() })
+        || ! grab.waitForProcessToFinish (20000))
+        return {};
+
+    auto image = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    return image;
+}
+
+// Pixels of the GAIN MATCH button lit in its "on" colour.
+int litGainMatchPixels (juce::Component& editor)
+{
+    const auto image = screenArea ({ editor.getScreenX() + 648, editor.getScreenY() + 188, 72, 16 });
+    const juce::Colour mint { 0xff38c898 };
+    int lit = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            lit += std::abs (c.getRed() - mint.getRed()) + std::abs (c.getGreen() - mint.getGreen())
+                       + std::abs (c.getBlue() - mint.getBlue()) < 24;
+        }
+
+    return lit;
+}
 }
 
 // The host opens the editor in a window, the plug-in fills it, and closing it leaves the
@@ -115,6 +152,26 @@ TEST_P (HostEditor, WindowFollowsTheChosenSize)
     runMessagesFor (100);
 
     EXPECT_TRUE (opensAtSize (*plugin.instance, 919, 630));
+}
+
+// A host restores a session while the editor is open: GAIN MATCH shows the restored switch.
+TEST_P (HostEditor, GainMatchFollowsAStateRestoredUnderTheOpenEditor)
+{
+    const auto session = renderReference (hostTestSignal (2, 512, 48000.0), 48000.0, { "Mix Glue", {}, true });
+    ASSERT_TRUE (session.error.isEmpty()) << session.error;
+
+    plugin->prepareToPlay (48000.0, 512);
+    EditorWindow window (*plugin.instance);
+    ASSERT_NE (window.editor, nullptr);
+    ASSERT_TRUE (runMessagesUntil ([&] { return window.isOpen(); }));
+    runMessagesFor (500);
+    EXPECT_EQ (litGainMatchPixels (*window.editor), 0) << "off as the plug-in opened";
+
+    restoreProcessorState (kind(), *plugin.instance, session.state);
+    processSilence (*plugin.instance, 512);
+
+    EXPECT_TRUE (runMessagesUntil ([&] { return litGainMatchPixels (*window.editor) > 200; }))
+        << litGainMatchPixels (*window.editor) << " lit pixels";
 }
 
 NORVANE_FOR_EACH_FORMAT (HostEditor);

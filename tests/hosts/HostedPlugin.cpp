@@ -129,8 +129,9 @@ juce::Array<juce::AudioProcessorParameter*> pluginParameters (PluginKind kind, j
 
     if (kind == PluginKind::vst3)
     {
+        // The wrapper adds one named "Program" for the program list.
         for (auto* parameter : plugin.getParameters())
-            if (parameter != plugin.getBypassParameter())
+            if (parameter != plugin.getBypassParameter() && parameter->getName (64) != "Program")
                 parameters.add (parameter);
 
         return parameters;

@@ -35,8 +35,8 @@ bool useChannels (juce::AudioPluginInstance& plugin, int numChannels);
 // The IDs of the twelve parameters, in the order the processor declares them.
 extern const juce::StringArray parameterIds;
 
-// The twelve parameters in the order the processor declares them, without the bypass parameter a
-// wrapper adds. VST3 keeps the declared order as the host's order. LV2 parameters carry no order,
+// The twelve parameters in the order the processor declares them, without the bypass and program
+// parameters a wrapper adds. VST3 keeps the declared order as the host's order. LV2 parameters carry no order,
 // only URIs (the plug-in's URI, a colon and the ID): they are looked up by URI, and a parameter
 // that cannot be found is reported and missing from the result.
 juce::Array<juce::AudioProcessorParameter*> pluginParameters (PluginKind kind, juce::AudioPluginInstance& plugin);

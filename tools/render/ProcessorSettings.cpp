@@ -1,6 +1,7 @@
 #include "ProcessorSettings.h"
 
 #include "ParameterLayout.h"
+#include "PresetLibrary.h"
 
 namespace
 {
@@ -46,28 +47,21 @@ juce::Result applySetting (NorvaneProcessor& processor, const juce::String& id, 
     return juce::Result::ok();
 }
 
-juce::Result applyPresetFile (NorvaneProcessor& processor, const juce::File& file)
+juce::Result applyPresetFile (NorvaneProcessor& processor, const juce::File& file, const juce::String& name)
 {
     if (! file.existsAsFile())
         return fail ("preset file not found: " + file.getFullPathName());
 
-    const auto xml = juce::parseXML (file);
-    if (xml == nullptr)
-        return fail ("not a preset file: " + file.getFullPathName() + " (not XML)");
-
-    if (auto result = applyPresetXml (*xml, processor.apvts); result.failed())
-        return fail ("not a preset file: " + file.getFullPathName() + " (" + result.getErrorMessage() + ")");
+    if (auto result = loadPreset (processor, { name, -1, file }); result.failed())
+        return fail (result.getErrorMessage() + " (" + file.getFullPathName() + ")");
 
     return juce::Result::ok();
 }
 
 // Only names that stay inside the preset folder.
-juce::File userPresetFile (NorvaneProcessor& processor, const juce::String& name)
+bool staysInsideTheFolder (const juce::String& name)
 {
-    if (name.isEmpty() || name.startsWith ("/") || name.contains ("..") || name.contains ("\\"))
-        return {};
-
-    return processor.presetManager.getPresetDirectory().getChildFile (name + ".xml");
+    return name.isNotEmpty() && ! name.startsWith ("/") && ! name.contains ("..") && ! name.contains ("\\");
 }
 } // namespace
 
@@ -94,13 +88,18 @@ juce::String rangeText (juce::RangedAudioParameter& parameter)
 juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameOrFile)
 {
     if (nameOrFile.endsWithIgnoreCase (".xml"))
-        return applyPresetFile (processor, juce::File::getCurrentWorkingDirectory().getChildFile (nameOrFile));
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrFile);
+        return applyPresetFile (processor, file, file.getFileNameWithoutExtension());
+    }
 
     if (const auto* preset = findFactoryPreset (nameOrFile))
-        return applyPresetXml (*createPresetXml (*preset), processor.apvts);
+        return loadPreset (processor, { preset->name, (int) (preset - factoryPresets.data()), {} });
 
-    if (const auto file = userPresetFile (processor, nameOrFile); file.existsAsFile())
-        return applyPresetFile (processor, file);
+    const auto folder = processor.presetManager.getPresetDirectory();
+
+    if (staysInsideTheFolder (nameOrFile) && userPresetFile (folder, nameOrFile).existsAsFile())
+        return applyPresetFile (processor, userPresetFile (folder, nameOrFile), nameOrFile);
 
     juce::StringArray names;
     for (const auto& p : factoryPresets)

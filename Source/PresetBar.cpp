@@ -1,0 +1,288 @@
+#include "PresetBar.h"
+#include "PluginProcessor.h"
+#include "QuorinAudio/Colors.h"
+#include "QuorinAudio/Fonts.h"
+
+namespace
+{
+using namespace QuorinAudio;
+
+constexpr int timerHz = 10;
+constexpr int messageSeconds = 5;
+constexpr int saveAsItem = 100000;
+constexpr int deleteItem = 100001;
+constexpr int showFolderItem = 100002;
+
+void styleStepButton (juce::TextButton& button, const juce::String& tooltip)
+{
+    button.setColour (juce::TextButton::buttonColourId, Colors::bgShellMid);
+    button.setColour (juce::TextButton::textColourOffId, Colors::textLabel);
+    button.setTooltip (tooltip);
+}
+
+// A folder's presets as items, its subfolders as submenus.
+juce::PopupMenu userMenu (const std::vector<PresetEntry>& entries, const juce::String& folder, int currentIndex)
+{
+    juce::PopupMenu menu;
+    juce::StringArray subfolders;
+
+    for (int i = 0; i < (int) entries.size(); ++i)
+    {
+        const auto& entry = entries[(size_t) i];
+
+        if (entry.isFactory() || ! entry.name.startsWith (folder))
+            continue;
+
+        const auto rest = entry.name.substring (folder.length());
+
+        if (rest.containsChar ('/'))
+            subfolders.addIfNotAlreadyThere (rest.upToFirstOccurrenceOf ("/", false, false));
+        else
+            menu.addItem (i + 1, rest, true, i == currentIndex);
+    }
+
+    for (const auto& subfolder : subfolders)
+        menu.addSubMenu (subfolder, userMenu (entries, folder + subfolder + "/", currentIndex));
+
+    return menu;
+}
+} // namespace
+
+PresetBar::PresetBar (NorvaneProcessor& p)
+    : processor (p)
+{
+    styleStepButton (previousButton, "Previous preset");
+    styleStepButton (nextButton, "Next preset");
+    previousButton.onClick = [this] { step (-1); };
+    nextButton.onClick = [this] { step (1); };
+    addAndMakeVisible (previousButton);
+    addAndMakeVisible (nextButton);
+
+    entries = listPresets (processor.presetManager.getPresetDirectory());
+    shownChangeCount = processor.currentPreset.changeCount();
+    startTimerHz (timerHz);
+}
+
+PresetBar::~PresetBar()
+{
+    stopTimer();
+}
+
+juce::Rectangle<int> PresetBar::nameArea() const
+{
+    return getLocalBounds().withTrimmedLeft (56);
+}
+
+void PresetBar::resized()
+{
+    previousButton.setBounds (0, 0, 24, getHeight());
+    nextButton.setBounds (28, 0, 24, getHeight());
+}
+
+// Only lines and text: the header's gradient shows through.
+void PresetBar::paint (juce::Graphics& g)
+{
+    const auto area = nameArea().toFloat();
+    g.setColour (Colors::borderButton);
+    g.drawRoundedRectangle (area.reduced (0.5f), 4.0f, 1.0f);
+
+    const auto text = area.reduced (10.0f, 0.0f).withTrimmedRight (14.0f);
+    const auto font = Fonts::button();
+    g.setFont (font);
+
+    if (message.isNotEmpty())
+    {
+        g.setColour (Colors::rose);
+        g.drawText (message, text, juce::Justification::centredLeft, true);
+    }
+    else
+    {
+        const auto preset = processor.currentPreset.get();
+        g.setColour (preset.name.isNotEmpty() ? Colors::textValue : Colors::textMuted);
+        g.drawText (preset.name.isNotEmpty() ? preset.name : "No preset", text, juce::Justification::centredLeft, true);
+
+        if (preset.modified)
+        {
+            const auto nameWidth = juce::jmin (text.getWidth() - 6.0f, font.getStringWidthFloat (preset.name));
+            g.setColour (Colors::warm);
+            g.fillEllipse (text.getX() + nameWidth + 5.0f, area.getCentreY() - 2.5f, 5.0f, 5.0f);
+        }
+    }
+
+    // The menu's arrow.
+    juce::Path arrow;
+    const auto x = area.getRight() - 16.0f;
+    const auto y = area.getCentreY() - 2.0f;
+    arrow.addTriangle (x, y, x + 8.0f, y, x + 4.0f, y + 5.0f);
+    g.setColour (Colors::teal);
+    g.fillPath (arrow);
+}
+
+void PresetBar::mouseDown (const juce::MouseEvent& event)
+{
+    if (nameArea().contains (event.getPosition()))
+        showMenu();
+}
+
+void PresetBar::showMenu()
+{
+    entries = listPresets (processor.presetManager.getPresetDirectory());
+    const auto current = currentEntryIndex();
+
+    juce::PopupMenu menu;
+
+    for (int i = 0; i < (int) entries.size(); ++i)
+        if (entries[(size_t) i].isFactory())
+            menu.addItem (i + 1, entries[(size_t) i].name, true, i == current);
+
+    const auto user = userMenu (entries, {}, current);
+    menu.addSeparator();
+    menu.addSubMenu ("User", user, user.getNumItems() > 0);
+    menu.addSeparator();
+    menu.addItem (saveAsItem, juce::String::fromUTF8 ("Save As\xe2\x80\xa6"));
+    menu.addItem (deleteItem, "Delete", current >= 0 && ! entries[(size_t) current].isFactory());
+    menu.addItem (showFolderItem, "Show Folder");
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                        [safe = juce::Component::SafePointer<PresetBar> (this), shown = entries] (int item)
+                        {
+                            if (safe == nullptr || item == 0)
+                                return;
+
+                            if (item == saveAsItem)
+                                safe->askForName();
+                            else if (item == deleteItem)
+                                safe->deleteCurrent();
+                            else if (item == showFolderItem)
+                                safe->processor.presetManager.getPresetDirectory().startAsProcess();
+                            else if (juce::isPositiveAndBelow (item - 1, (int) shown.size()))
+                                safe->choose (shown[(size_t) (item - 1)]);
+                        });
+}
+
+int PresetBar::currentEntryIndex() const
+{
+    const auto name = processor.currentPreset.get().name;
+
+    for (int i = 0; i < (int) entries.size(); ++i)
+        if (entries[(size_t) i].name == name)
+            return i;
+
+    return -1;
+}
+
+void PresetBar::choose (const PresetEntry& preset)
+{
+    const auto result = loadPreset (processor, preset);
+
+    if (result.wasOk())
+        processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+
+    show (result);
+}
+
+void PresetBar::step (int direction)
+{
+    entries = listPresets (processor.presetManager.getPresetDirectory());
+    const auto count = (int) entries.size();
+    const auto current = currentEntryIndex();
+    const auto start = current >= 0 ? current : (direction > 0 ? -1 : count);
+    choose (entries[(size_t) (((start + direction) % count + count) % count)]);
+}
+
+void PresetBar::askForName()
+{
+    auto* dialog = new juce::AlertWindow ("Save Preset", "Name of the preset:", juce::MessageBoxIconType::NoIcon, this);
+    dialog->setLookAndFeel (&getLookAndFeel());
+    dialog->addTextEditor ("name", processor.currentPreset.get().name.fromLastOccurrenceOf ("/", false, false));
+    dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialog->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [safe = juce::Component::SafePointer<PresetBar> (this), dialog] (int button)
+                                 {
+                                     if (safe != nullptr && button == 1)
+                                         safe->saveAs (dialog->getTextEditorContents ("name"));
+                                 }),
+                             true);
+}
+
+void PresetBar::saveAs (const juce::String& name)
+{
+    if (const auto problem = presetNameProblem (name); problem.isNotEmpty())
+        return show (juce::Result::fail (problem));
+
+    const auto save = [this, name] { show (savePreset (processor, name)); };
+
+    if (! userPresetFile (processor.presetManager.getPresetDirectory(), name).exists())
+        return save();
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withTitle ("Replace Preset")
+                                      .withMessage ("\"" + name + "\" exists. Replace it?")
+                                      .withButton ("Replace")
+                                      .withButton ("Cancel")
+                                      .withAssociatedComponent (this),
+                                  [safe = juce::Component::SafePointer<PresetBar> (this), save] (int button)
+                                  {
+                                      if (safe != nullptr && button == 1)
+                                          save();
+                                  });
+}
+
+void PresetBar::deleteCurrent()
+{
+    const auto current = currentEntryIndex();
+
+    if (current < 0 || entries[(size_t) current].isFactory())
+        return;
+
+    const auto entry = entries[(size_t) current];
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withTitle ("Delete Preset")
+                                      .withMessage ("Delete \"" + entry.name + "\"?")
+                                      .withButton ("Delete")
+                                      .withButton ("Cancel")
+                                      .withAssociatedComponent (this),
+                                  [safe = juce::Component::SafePointer<PresetBar> (this), entry] (int button)
+                                  {
+                                      if (safe != nullptr && button == 1)
+                                          safe->show (deletePreset (safe->processor, entry));
+                                  });
+}
+
+void PresetBar::show (const juce::Result& result)
+{
+    message = result.failed() ? result.getErrorMessage() : juce::String();
+    messageTicks = message.isNotEmpty() ? messageSeconds * timerHz : 0;
+    entries = listPresets (processor.presetManager.getPresetDirectory());
+    refresh();
+    repaint();
+}
+
+void PresetBar::refresh()
+{
+    const auto count = processor.currentPreset.changeCount();
+
+    if (count == shownChangeCount)
+        return;
+
+    shownChangeCount = count;
+    repaint();
+
+    if (onProcessorChange != nullptr)
+        onProcessorChange();
+}
+
+void PresetBar::timerCallback()
+{
+    if (messageTicks > 0 && --messageTicks == 0)
+    {
+        message.clear();
+        repaint();
+    }
+
+    refresh();
+}

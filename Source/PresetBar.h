@@ -1,0 +1,61 @@
+#pragma once
+
+#include "PresetLibrary.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+class NorvaneProcessor;
+
+// The preset bar of the header: previous and next buttons, then the current preset's name with
+// a mark while any setting differs from it; a press on the name opens the preset menu. It
+// follows the processor with a light timer, so a host's restore shows up too.
+class PresetBar : public juce::Component,
+                  private juce::Timer
+{
+public:
+    explicit PresetBar (NorvaneProcessor&);
+    ~PresetBar() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    // Called on the message thread after the processor's preset or state changed.
+    std::function<void()> onProcessorChange;
+
+    // Loads a preset, or shows why it cannot.
+    void choose (const PresetEntry& preset);
+    // Loads the preset one step along the list, wrapping around at its ends.
+    void step (int direction);
+    // Saves the present settings under a name, asking before it replaces a file.
+    void saveAs (const juce::String& name);
+    // Deletes the current preset's file after asking, if it is a user preset.
+    void deleteCurrent();
+
+    // What the bar shows in place of the name after a failure; empty otherwise.
+    const juce::String& getMessage() const { return message; }
+    // Looks at the processor now, as the timer does.
+    void refresh();
+
+    juce::TextButton previousButton { "<" };
+    juce::TextButton nextButton { ">" };
+
+private:
+    void timerCallback() override;
+    void showMenu();
+    void askForName();
+    void show (const juce::Result& result);
+    int currentEntryIndex() const;
+    juce::Rectangle<int> nameArea() const;
+
+    NorvaneProcessor& processor;
+    std::vector<PresetEntry> entries;
+    juce::String message;
+    juce::uint32 shownChangeCount = 0;
+    int messageTicks = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
+};

@@ -1,0 +1,48 @@
+#include "PresetFile.h"
+#include "ParameterLayout.h"
+
+namespace PresetFile
+{
+juce::Result parse (const void* data, size_t size, std::unique_ptr<juce::XmlElement>& document)
+{
+    document.reset();
+
+    // The framework's XML reader runs past the end of text that is not whole UTF-8.
+    if (size > (size_t) maximumSize || ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data), (int) size))
+        return juce::Result::fail ("not a Norvane preset");
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size));
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ParameterLayout::Tree::type.toString()))
+        return juce::Result::fail ("not a Norvane preset");
+
+    document = std::move (xml);
+    return juce::Result::ok();
+}
+
+juce::Result refusal (const juce::File& file, const juce::String& reason)
+{
+    return juce::Result::fail ("Cannot read \"" + file.getFileName() + "\": " + reason);
+}
+
+juce::Result read (const juce::File& file, std::unique_ptr<juce::XmlElement>& document)
+{
+    document.reset();
+
+    if (! file.existsAsFile())
+        return refusal (file, "no such file");
+
+    if (file.getSize() > maximumSize)
+        return refusal (file, "larger than 1 MB");
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return refusal (file, "cannot be opened");
+
+    if (auto result = parse (bytes.getData(), bytes.getSize(), document); result.failed())
+        return refusal (file, result.getErrorMessage());
+
+    return juce::Result::ok();
+}
+}

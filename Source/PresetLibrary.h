@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+class NorvaneProcessor;
+
+// One preset a user can choose: a factory preset, loaded from the table whatever happened to
+// its file, or a user's file in the preset folder.
+struct PresetEntry
+{
+    juce::String name;  // a user preset's path inside the folder, without ".xml"
+    int factoryIndex = -1;
+    juce::File file;    // user presets only
+
+    bool isFactory() const { return factoryIndex >= 0; }
+};
+
+// The factory presets in table order, then every other ".xml" file in the folder and its
+// subfolders, sorted by name within each folder, a folder's files before its subfolders.
+std::vector<PresetEntry> listPresets (const juce::File& folder);
+
+// The factory preset's file name without ".xml", as the folder holds it.
+juce::String factoryFileName (int factoryIndex);
+
+// Loads a preset as a whole: it sets every parameter it names as a change gesture and the
+// others to their defaults, and becomes the current preset. A file that cannot be loaded
+// changes nothing and fails with a one-line message naming it. Message thread only.
+juce::Result loadPreset (NorvaneProcessor& processor, const PresetEntry& preset);
+
+// Why a name cannot be a user preset's file name, or an empty string if it can.
+juce::String presetNameProblem (const juce::String& name);
+
+// The file a user preset of this name is saved to.
+juce::File userPresetFile (const juce::File& folder, const juce::String& name);
+
+// Writes the present settings as a user preset, in the factory files' format, and makes it the
+// current preset. Replaces an existing file; the caller asks first. Message thread only.
+juce::Result savePreset (NorvaneProcessor& processor, const juce::String& name);
+
+// Deletes a user preset's file; the settings stay, and no preset is current any more.
+juce::Result deletePreset (NorvaneProcessor& processor, const PresetEntry& preset);

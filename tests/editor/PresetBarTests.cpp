@@ -1,0 +1,129 @@
+#include "EditorTestUtils.h"
+#include "PixelTestUtils.h"
+#include "Processing.h"
+#include "PresetLibrary.h"
+#include "QuorinAudio/Colors.h"
+
+namespace
+{
+namespace IDs = ParameterLayout::IDs;
+using namespace QuorinAudio;
+
+constexpr float scale = 2.0f;
+const juce::Rectangle<int> barBounds { 232, 8, 384, 24 };
+
+class PresetBarTest : public EditorTest
+{
+protected:
+    PresetBar& bar() { return editor->presetBar; }
+
+    PresetEntry entryNamed (const juce::String& name)
+    {
+        for (const auto& entry : listPresets (processor.presetManager.getPresetDirectory()))
+            if (entry.name == name)
+                return entry;
+        ADD_FAILURE() << "no preset " << name;
+        return {};
+    }
+
+    // The modified mark is the only warm ink in the bar.
+    int markPixels()
+    {
+        const auto drawn = PixelTest::renderComponent (*editor, scale, juce::Colours::magenta);
+        return PixelTest::countNear (drawn, barBounds.toFloat(), Colors::warm, 40);
+    }
+};
+}
+
+TEST_F (PresetBarTest, SitsInTheHeaderBetweenTheBrandAndReset)
+{
+    EXPECT_EQ (bar().getBounds(), barBounds);
+    EXPECT_GT (bar().getX(), 220) << "right of the brand text's box";
+    EXPECT_LT (bar().getRight(), editor->resetButton.getX());
+    EXPECT_EQ (editor->getComponentAt (barBounds.getCentre()), &bar());
+}
+
+TEST_F (PresetBarTest, PaintsNothingOutsideItsRectangle)
+{
+    processor.setCurrentProgram (6);
+    setFromHost (IDs::warmth, 77.0f);
+    const auto withBar = PixelTest::renderComponent (*editor, scale, juce::Colours::magenta);
+    bar().setVisible (false);
+    const auto withoutBar = PixelTest::renderComponent (*editor, scale, juce::Colours::magenta);
+
+    const auto inside = barBounds.toFloat() * scale;
+    int differing = 0, differingInside = 0;
+
+    for (int y = 0; y < withBar.image.getHeight(); ++y)
+        for (int x = 0; x < withBar.image.getWidth(); ++x)
+            if (withBar.image.getPixelAt (x, y) != withoutBar.image.getPixelAt (x, y))
+                ++(inside.contains ((float) x, (float) y) ? differingInside : differing);
+
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (differingInside, 100) << "the bar draws its name and frame";
+}
+
+TEST_F (PresetBarTest, MarkShowsOnlyWhileASettingDiffersFromThePreset)
+{
+    EXPECT_EQ (markPixels(), 0) << "no preset chosen";
+
+    bar().choose (entryNamed ("Mix Glue"));
+    EXPECT_EQ (processor.currentPreset.get().name, "Mix Glue");
+    EXPECT_EQ (markPixels(), 0);
+
+    setFromHost (IDs::stereoFocus, -40.0f);
+    bar().refresh();
+    EXPECT_GT (markPixels(), 4);
+
+    bar().choose (entryNamed ("Mix Glue"));
+    EXPECT_EQ (markPixels(), 0) << "choosing it again loads it again";
+    EXPECT_FLOAT_EQ (plainValue (IDs::stereoFocus), 10.0f);
+}
+
+TEST_F (PresetBarTest, PreviousAndNextStepThroughTheListAndWrapAround)
+{
+    const std::pair<int, const char*> steps[] {
+        { 1, "Default" }, { 1, "Subtle Glow" }, { -1, "Default" }, { -1, "Stereo Tightener" }, { 1, "Default" },
+    };
+
+    for (const auto& [direction, expected] : steps)
+    {
+        EditorTestInput::click (direction > 0 ? bar().nextButton : bar().previousButton);
+        EXPECT_EQ (processor.currentPreset.get().name, expected);
+    }
+}
+
+TEST_F (PresetBarTest, AFileThatCannotBeLoadedIsReportedInTheBarAndChangesNothing)
+{
+    const auto file = processor.presetManager.getPresetDirectory().getChildFile ("Broken.xml");
+    file.replaceWithText ("<NotOurs/>");
+    processor.setCurrentProgram (1);
+    const auto warmth = plainValue (IDs::warmth);
+
+    bar().choose (entryNamed ("Broken"));
+
+    EXPECT_EQ (bar().getMessage(), "Cannot read \"Broken.xml\": not a Norvane preset");
+    EXPECT_EQ (processor.currentPreset.get().name, "Subtle Glow");
+    EXPECT_FLOAT_EQ (plainValue (IDs::warmth), warmth);
+    file.deleteFile();
+}
+
+// A host restores a session under the open editor: GAIN MATCH and the bar follow it.
+TEST_F (PresetBarTest, GainMatchAndTheBarFollowARestoredState)
+{
+    NorvaneProcessor session;
+    session.setCurrentProgram (12);
+    session.autoGainEnabled = true;
+    TestSupport::setParameter (session, IDs::cohesion, 5.0f);
+    juce::MemoryBlock block;
+    session.getStateInformation (block);
+
+    ASSERT_FALSE (editor->gainMatchButton.getToggleState());
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    bar().refresh();
+
+    EXPECT_TRUE (editor->gainMatchButton.getToggleState());
+    EXPECT_TRUE (processor.autoGainEnabled.load()) << "following is not writing";
+    EXPECT_EQ (processor.currentPreset.get().name, "Mix Glue");
+    EXPECT_GT (markPixels(), 4);
+}

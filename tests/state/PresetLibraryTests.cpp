@@ -1,0 +1,352 @@
+#include "ParameterLayout.h"
+#include "PluginProcessor.h"
+#include "PresetFile.h"
+#include "PresetLibrary.h"
+#include "PresetManager.h"
+#include "Processing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+using TestSupport::setParameter;
+namespace IDs = ParameterLayout::IDs;
+
+float valueOf (NorvaneProcessor& processor, const juce::String& id)
+{
+    return processor.apvts.getRawParameterValue (id)->load();
+}
+
+std::map<juce::String, float> valuesOf (NorvaneProcessor& processor)
+{
+    std::map<juce::String, float> values;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            values[ranged->paramID] = valueOf (processor, ranged->paramID);
+    return values;
+}
+
+// The twelve values a factory preset sets: the table's eight, unity gains, fully wet, no oversampling.
+std::map<juce::String, float> factoryValues (const FactoryPreset& p)
+{
+    return { { IDs::warmth, p.warmth },         { IDs::character, p.character },   { IDs::transientSoftness, p.transientSoftness },
+             { IDs::attackSmooth, p.attackSmooth }, { IDs::spectralTilt, p.spectralTilt }, { IDs::presence, p.presence },
+             { IDs::cohesion, p.cohesion },     { IDs::stereoFocus, p.stereoFocus }, { IDs::inputGain, 0.0f },
+             { IDs::outputGain, 0.0f },         { IDs::mix, 100.0f },              { IDs::oversampling, 0.0f } };
+}
+
+void expectValues (NorvaneProcessor& processor, const std::map<juce::String, float>& expected)
+{
+    for (const auto& [id, value] : expected)
+        EXPECT_NEAR (valueOf (processor, id), value, 1.0e-4f) << id;
+}
+
+// Every parameter at its top, far from every preset.
+void setAllToMaximum (NorvaneProcessor& processor)
+{
+    for (const auto& [id, value] : valuesOf (processor))
+        setParameter (processor, id, processor.apvts.getParameterRange (id).end);
+}
+
+juce::MemoryBlock saveState (NorvaneProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+// Counts change gestures per parameter, as a host records them for undo.
+struct GestureCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
+
+    std::map<int, int> begun, ended;
+};
+
+class Presets : public ::testing::Test
+{
+protected:
+    void SetUp() override { clearFolder(); }
+    void TearDown() override { clearFolder(); }
+
+    void clearFolder() const
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+    }
+
+    juce::File writeUserFile (const juce::String& relativePath, const juce::String& text) const
+    {
+        const auto file = folder.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text);
+        return file;
+    }
+
+    PresetEntry entryNamed (const juce::String& name) const
+    {
+        for (const auto& entry : listPresets (folder))
+            if (entry.name == name)
+                return entry;
+
+        ADD_FAILURE() << "no preset " << name;
+        return {};
+    }
+
+    const juce::File folder { PresetManager().getPresetDirectory() };
+};
+}
+
+TEST_F (Presets, HostProgramsAreTheSixteenFactoryPresetsByName)
+{
+    NorvaneProcessor processor;
+    ASSERT_EQ (processor.getNumPrograms(), 16);
+
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ (processor.getProgramName (i), juce::String (factoryPresets[(size_t) i].name)) << i;
+
+    EXPECT_EQ (processor.getProgramName (16), "");
+    EXPECT_EQ (processor.getProgramName (-1), "");
+}
+
+TEST_F (Presets, ChoosingProgramKGivesTheFactoryValuesOfPresetK)
+{
+    for (int k = 0; k < 16; ++k)
+    {
+        SCOPED_TRACE (factoryPresets[(size_t) k].name);
+        NorvaneProcessor processor;
+        setAllToMaximum (processor);
+
+        processor.setCurrentProgram (k);
+
+        expectValues (processor, factoryValues (factoryPresets[(size_t) k]));
+        EXPECT_EQ (processor.getCurrentProgram(), k);
+        EXPECT_EQ (processor.currentPreset.get().name, factoryPresets[(size_t) k].name);
+        EXPECT_FALSE (processor.currentPreset.get().modified);
+    }
+}
+
+// The factory presets load from the table: an edited or broken file does not change them.
+TEST_F (Presets, FactoryPresetsLoadAsShippedWhateverHappenedToTheirFiles)
+{
+    NorvaneProcessor processor;
+    writeUserFile ("Vocal Silk.xml", R"(<Parameters><PARAM id="warmth" value="99"/></Parameters>)");
+    writeUserFile ("Broadcast.xml", "garbage");
+
+    for (const auto* name : { "Vocal Silk", "Broadcast" })
+    {
+        setAllToMaximum (processor);
+        ASSERT_TRUE (loadPreset (processor, entryNamed (name)).wasOk());
+        expectValues (processor, factoryValues (*findFactoryPreset (name)));
+    }
+}
+
+TEST_F (Presets, ChoosingTheSamePresetAgainAfterAnEditLoadsItAgain)
+{
+    NorvaneProcessor processor;
+    processor.setCurrentProgram (4);
+    setParameter (processor, IDs::warmth, 80.0f);
+    EXPECT_TRUE (processor.currentPreset.get().modified);
+
+    processor.setCurrentProgram (4);
+
+    EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), factoryPresets[4].warmth);
+    EXPECT_FALSE (processor.currentPreset.get().modified);
+}
+
+TEST_F (Presets, LoadingSetsEveryParameterAsOneGestureAndLeavesGainMatchAlone)
+{
+    NorvaneProcessor processor;
+    processor.autoGainEnabled = true;
+    GestureCounter gestures;
+    processor.addListener (&gestures);
+
+    processor.setCurrentProgram (2);
+    processor.removeListener (&gestures);
+
+    for (int i = 0; i < 12; ++i)
+    {
+        EXPECT_EQ (gestures.begun[i], 1) << i;
+        EXPECT_EQ (gestures.ended[i], 1) << i;
+    }
+    EXPECT_TRUE (processor.autoGainEnabled.load());
+}
+
+TEST_F (Presets, UserFileSetsWhatItNamesClampsOutOfRangeIgnoresUnknownIdsAndDefaultsTheRest)
+{
+    writeUserFile ("Mine.xml", R"(<?xml version="1.0"?><Parameters presetName="Mine">)"
+                               R"(<PARAM id="warmth" value="12"/><PARAM id="presence" value="50"/>)"
+                               R"(<PARAM id="cohesion" value="-7"/><PARAM id="noSuchThing" value="3"/></Parameters>)");
+    NorvaneProcessor processor;
+    setAllToMaximum (processor);
+
+    const auto result = loadPreset (processor, entryNamed ("Mine"));
+
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 12.0f);
+    EXPECT_FLOAT_EQ (valueOf (processor, IDs::presence), 9.6f) << "clamped to the top";
+    EXPECT_FLOAT_EQ (valueOf (processor, IDs::cohesion), 0.0f) << "clamped to the bottom";
+
+    for (const auto& [id, value] : valuesOf (processor))
+    {
+        if (id == IDs::warmth || id == IDs::presence || id == IDs::cohesion)
+            continue;
+        auto* parameter = processor.apvts.getParameter (id);
+        EXPECT_FLOAT_EQ (value, parameter->convertFrom0to1 (parameter->getDefaultValue())) << id << " takes its default";
+    }
+    EXPECT_EQ (processor.currentPreset.get().name, "Mine");
+}
+
+TEST_F (Presets, FilesThatCannotBeLoadedSayWhyInOneLineAndChangeNothing)
+{
+    const std::pair<juce::String, juce::String> cases[] {
+        { "plain text", "not a Norvane preset" },
+        { R"(<PLUGINSTATE><PARAM id="warmth" value="50"/></PLUGINSTATE>)", "not a Norvane preset" },
+        { R"(<Parameters><PARAM id="warmth" value="abc"/></Parameters>)", "value of warmth is not a number" },
+        { R"(<Parameters><PARAM id="mix" value="50"/><PARAM id="warmth" value="nan"/></Parameters>)", "value of warmth is not a number" },
+        { "<Parameters>" + juce::String::repeatedString ("<!-- padding -->", 70000) + "</Parameters>", "larger than 1 MB" },
+    };
+
+    NorvaneProcessor processor;
+    processor.setCurrentProgram (3);
+    setParameter (processor, IDs::mix, 70.0f);
+    const auto before = valuesOf (processor);
+
+    for (const auto& [text, reason] : cases)
+    {
+        SCOPED_TRACE (reason);
+        writeUserFile ("Broken.xml", text);
+
+        const auto result = loadPreset (processor, entryNamed ("Broken"));
+
+        EXPECT_EQ (result.getErrorMessage(), "Cannot read \"Broken.xml\": " + reason);
+        EXPECT_FALSE (result.getErrorMessage().containsAnyOf ("\r\n"));
+        EXPECT_EQ (valuesOf (processor), before);
+        EXPECT_EQ (processor.currentPreset.get().name, "Broadcast");
+        EXPECT_TRUE (processor.currentPreset.get().modified);
+    }
+}
+
+TEST_F (Presets, ListHoldsTheFactoryPresetsThenTheUsersSortedWithSubfoldersAfterTheirFiles)
+{
+    writeUserFile ("zeta.xml", "");
+    writeUserFile ("Alpha 10.xml", "");
+    writeUserFile ("Alpha 9.xml", "");
+    writeUserFile ("Drums/Snare.xml", "");
+    writeUserFile ("Drums/Kick.xml", "");
+    writeUserFile ("Drums/Old/Tom.xml", "");
+    writeUserFile ("notes.txt", "");
+    PresetManager manager; // the factory files are in the folder too, and stay out of "User"
+
+    const auto entries = listPresets (folder);
+    ASSERT_EQ (entries.size(), 16u + 6u);
+
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ (entries[i].name, factoryPresets[i].name);
+
+    const char* users[] { "Alpha 9", "Alpha 10", "zeta", "Drums/Kick", "Drums/Snare", "Drums/Old/Tom" };
+    for (size_t i = 0; i < std::size (users); ++i)
+    {
+        EXPECT_EQ (entries[16 + i].name, users[i]);
+        EXPECT_FALSE (entries[16 + i].isFactory());
+    }
+}
+
+TEST_F (Presets, SavedPresetHasTheFactoryFormatAndLoadsBack)
+{
+    NorvaneProcessor processor;
+    processor.setCurrentProgram (14);
+    setParameter (processor, IDs::presence, -2.5f);
+    setParameter (processor, IDs::oversampling, 1.0f);
+    const auto saved = valuesOf (processor);
+
+    ASSERT_TRUE (savePreset (processor, "My Tape").wasOk());
+    EXPECT_EQ (processor.currentPreset.get().name, "My Tape");
+    EXPECT_FALSE (processor.currentPreset.get().modified);
+
+    const auto xml = juce::parseXML (folder.getChildFile ("My Tape.xml"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Parameters");
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "My Tape");
+    EXPECT_EQ (xml->getStringAttribute ("pluginVersion"), "1.0.0");
+    EXPECT_EQ (xml->getStringAttribute ("isFactory"), "0");
+    EXPECT_EQ (xml->getNumChildElements(), 12);
+    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("id"), "warmth");
+    EXPECT_EQ (xml->getChildElement (11)->getStringAttribute ("id"), "oversampling");
+
+    setAllToMaximum (processor);
+    ASSERT_TRUE (loadPreset (processor, entryNamed ("My Tape")).wasOk());
+    EXPECT_EQ (valuesOf (processor), saved);
+}
+
+TEST_F (Presets, NamesTheFileSystemCannotHoldOrFactoryNamesAreRefused)
+{
+    NorvaneProcessor processor;
+
+    for (const auto* name : { "", "   ", "a/b", "what?", "x:y", "\"quoted\"", ".hidden", " padded", "Default", "vocal silk" })
+    {
+        EXPECT_TRUE (presetNameProblem (name).isNotEmpty()) << name;
+        EXPECT_TRUE (savePreset (processor, name).failed()) << name;
+    }
+
+    EXPECT_TRUE (presetNameProblem ("Drum Bus 2 (long)").isEmpty());
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 16) << "only the factory files";
+}
+
+TEST_F (Presets, DeletingAUserPresetRemovesItsFileAndKeepsTheSettings)
+{
+    NorvaneProcessor processor;
+    setParameter (processor, IDs::warmth, 66.0f);
+    ASSERT_TRUE (savePreset (processor, "Gone Soon").wasOk());
+
+    ASSERT_TRUE (deletePreset (processor, entryNamed ("Gone Soon")).wasOk());
+
+    EXPECT_FALSE (folder.getChildFile ("Gone Soon.xml").exists());
+    EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 66.0f);
+    EXPECT_EQ (processor.currentPreset.get().name, "");
+    EXPECT_TRUE (deletePreset (processor, listPresets (folder)[0]).failed()) << "factory presets cannot be deleted";
+}
+
+// A session reopens with the preset's name and its mark, and a host's program index that
+// follows the state names the restored preset, which the wrapper does not pass on.
+TEST_F (Presets, SessionKeepsThePresetNameAndItsModifiedMark)
+{
+    const std::pair<bool, bool> cases[] { { false, false }, { true, true } }; // turn a knob, modified
+
+    for (const auto& [turnKnob, modified] : cases)
+    {
+        NorvaneProcessor source;
+        source.setCurrentProgram (9);
+        if (turnKnob)
+            setParameter (source, IDs::cohesion, 71.0f);
+        const auto session = saveState (source);
+
+        NorvaneProcessor reopened;
+        reopened.setStateInformation (session.getData(), (int) session.getSize());
+
+        EXPECT_EQ (reopened.currentPreset.get().name, "Piano Warmth");
+        EXPECT_EQ (reopened.currentPreset.get().modified, modified);
+        EXPECT_EQ (reopened.getCurrentProgram(), 9);
+        EXPECT_EQ (valuesOf (reopened), valuesOf (source));
+        EXPECT_EQ (saveState (reopened), session);
+    }
+}
+
+TEST_F (Presets, StateWithoutAChosenPresetNamesNone)
+{
+    NorvaneProcessor processor;
+    setParameter (processor, IDs::warmth, 50.0f);
+
+    const auto block = saveState (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->hasAttribute ("presetName"));
+    EXPECT_FALSE (xml->hasAttribute ("presetModified"));
+}
