@@ -52,7 +52,7 @@ class HostRealtime : public HostTest
 };
 }
 
-TEST_P (HostRealtime, NeitherThePlugInNorItsWrapperAllocatesOrLocksWhileProcessing)
+TEST_P (HostRealtime, NeitherThePlugInNorItsWrapperAllocatesWhileProcessing)
 {
     const auto material = hostTestSignal (2, 48000, 48000.0);
     const auto restoredAt2x = renderReference (hostTestSignal (2, 4096, 48000.0), 48000.0,
