@@ -130,6 +130,7 @@ TEST_F (BatchRenderTest, ABadFileGetsItsErrorAndTheOthersAreRendered)
     auto inputs = writeInputs();
     folder.getChildFile ("in/notes.wav").replaceWithText ("not audio");
     inputs.insert (1, folder.getChildFile ("in/notes.wav"));
+    inputs.insert (3, writeCutCopy (inputs[0], "in/cut.wav", 10000));
     inputs.add (folder.getChildFile ("in/missing.wav"));
     const auto outDir = folder.getChildFile ("out");
 
@@ -137,10 +138,11 @@ TEST_F (BatchRenderTest, ABadFileGetsItsErrorAndTheOthersAreRendered)
     EXPECT_NE (result.exitCode, 0);
 
     const auto lines = juce::StringArray::fromLines (result.output.trim());
-    EXPECT_EQ (lines.size(), 4 + 3) << result.output; // four summaries, two errors, the count
+    EXPECT_EQ (lines.size(), 4 + 4) << result.output; // four summaries, three errors, the count
     EXPECT_TRUE (result.output.contains ("norvane-render: cannot read " + inputs[1].getFullPathName())) << result.output;
+    EXPECT_TRUE (result.output.contains ("norvane-render: cut.wav is cut short: its header claims 30000 samples")) << result.output;
     EXPECT_TRUE (result.output.contains ("norvane-render: input file not found: " + inputs.getLast().getFullPathName())) << result.output;
-    EXPECT_TRUE (result.output.contains ("norvane-render: 2 of 6 files failed")) << result.output;
+    EXPECT_TRUE (result.output.contains ("norvane-render: 3 of 7 files failed")) << result.output;
     EXPECT_EQ (filesIn ("out"), juce::StringArray ({ "bass.wav", "drums.wav", "keys.flac", "voice.wav" }));
 }
 
@@ -172,7 +174,9 @@ TEST_F (BatchRenderTest, BadInputIsRefusedBeforeAnythingIsRendered)
         { { "--out-dir", "/proc", inPaths[0] }, "cannot write to the output folder /proc" },
         { { "--out-dir", out, inPaths[0], inPaths[1], twin }, "have the same name" },
         { { "--out-dir", inputs[0].getParentDirectory().getFullPathName(), inPaths[1] }, "would overwrite the input" },
-        { { "--out-dir", out, "--format", "mp3", inPaths[0] }, "--format takes wav, aiff or flac" },
+        { { "--out-dir", out, "--format", "mp3", inPaths[0] }, "--format mp3: outputs are .wav, .aif, .aiff or .flac files" },
+        { { "--out-dir", out, "--format", "ogg", inPaths[0] }, "--format ogg: Ogg-Vorbis is lossy; outputs are .wav, .aif, .aiff or .flac files" },
+        { { "--out-dir", out, "--sample-format", "32f", inPaths[0], inPaths[2] }, "FLAC cannot store 32f samples; it can store 16, 24" },
         { { "--out-dir", out }, "--out-dir needs at least one input file" },
         { { inPaths[0], path ("o.wav"), "--format", "flac" }, "--format names the outputs of --out-dir" },
         { { "--plot", path ("plot.jpg") }, "use a .png name" },

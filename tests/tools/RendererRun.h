@@ -57,6 +57,16 @@ protected:
         return writeAudioFile (name, audio, sampleRate);
     }
 
+    // The first bytes of a file, as an interrupted copy or download leaves it.
+    juce::File writeCutCopy (const juce::File& file, const juce::String& name, size_t bytes)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        const auto cut = folder.getChildFile (name);
+        cut.replaceWithData (data.getData(), bytes);
+        return cut;
+    }
+
     static std::unique_ptr<juce::AudioFormatReader> openAudio (const juce::File& file)
     {
         juce::AudioFormatManager formats;

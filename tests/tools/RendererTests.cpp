@@ -108,20 +108,109 @@ TEST_F (RendererTest, RestoresTheSettingsAfterPreparationWhenAsked)
     EXPECT_EQ (maxDifference (readWav (folder.getChildFile ("out.wav")), expected), 0.0f);
 }
 
-TEST_F (RendererTest, WritesTheRequestedSampleFormat)
+TEST_F (RendererTest, WritesTheRequestedSampleFormatOrOneTheOutputCanStore)
 {
-    const auto in = writeWav ("in.wav", testSignal (1, 1000, 44100.0), 44100.0);
+    const auto audio = testSignal (2, 1000, 44100.0);
+    writeAudioFile ("in16.wav", audio, 44100.0, 16);
+    writeAudioFile ("in24.flac", audio, 44100.0, 24);
+    writeAudioFile ("in32f.wav", audio, 44100.0, 32);
+    writeAudioFile ("in.ogg", audio, 44100.0);
 
-    for (const auto& [format, bits] : { std::pair { "16", 16 }, { "24", 24 }, { "32f", 32 } })
+    struct Case
     {
-        const auto out = path (juce::String ("out") + format + ".wav");
-        ASSERT_EQ (runRenderer ({ in.getFullPathName(), out, "--sample-format", format, "--quiet" }).exitCode, 0);
+        const char* input;
+        const char* output;
+        const char* sampleFormat;
+        int bits;
+    };
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (out)));
-        EXPECT_EQ ((int) reader->bitsPerSample, bits);
-        EXPECT_EQ (reader->usesFloatingPointData, bits == 32);
+    // Without --sample-format a single render writes 32-bit float, or else the input's sample
+    // format where the output's format stores it, or else the nearest it stores.
+    const Case cases[] = {
+        { "in16.wav", "16.wav", "16", 16 },       { "in16.wav", "24.wav", "24", 24 },
+        { "in16.wav", "32f.wav", "32f", 32 },     { "in16.wav", "16.flac", "16", 16 },
+        { "in16.wav", "default.wav", nullptr, 32 }, { "in24.flac", "default.flac", nullptr, 24 },
+        { "in16.wav", "default.aiff", nullptr, 16 }, { "in32f.wav", "default.aif", nullptr, 24 },
+        { "in.ogg", "from-ogg.flac", nullptr, 16 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.input) + " -> " + c.output);
+        juce::StringArray arguments { path (c.input), path (c.output), "--quiet" };
+        if (c.sampleFormat != nullptr)
+            arguments.addArray ({ "--sample-format", c.sampleFormat });
+
+        const auto result = runRenderer (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto reader = openAudio (folder.getChildFile (c.output));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ ((int) reader->bitsPerSample, c.bits);
+        EXPECT_EQ (reader->usesFloatingPointData, c.bits == 32);
+        EXPECT_EQ (reader->lengthInSamples, 1000);
+    }
+}
+
+namespace
+{
+int firstDifferingSample (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    const auto length = juce::jmin (a.getNumSamples(), b.getNumSamples());
+    for (int i = 0; i < length; ++i)
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return i;
+
+    return length;
+}
+} // namespace
+
+TEST_F (RendererTest, ACutInputIsRefusedWithTheLengthsItClaimsAndHolds)
+{
+    const auto audio = testSignal (2, 48000, 48000.0);
+
+    for (const auto& [extension, bits] : { std::pair { ".wav", 16 }, { ".aiff", 24 }, { ".flac", 16 } })
+    {
+        SCOPED_TRACE (extension);
+        const auto whole = writeAudioFile (juce::String ("whole") + extension, audio, 48000.0, bits);
+        const auto cut = writeCutCopy (whole, juce::String ("cut") + extension, (size_t) whole.getSize() * 2 / 5 + 1);
+
+        // The reader pads what the cut file lacks with silence.
+        const auto held = firstDifferingSample (readWav (cut), readWav (whole));
+        ASSERT_GT (held, 0);
+        ASSERT_LT (held, 48000);
+
+        const auto result = runRenderer ({ cut.getFullPathName(), path ("out.wav"), "--quiet" });
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_EQ (result.output.trim(), "norvane-render: cut" + juce::String (extension) + " is cut short: its header claims 48000 samples (1.00 s)"
+                                             + " but its data holds " + juce::String (held) + " samples (" + juce::String (held / 48000.0, 2) + " s)");
+        EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+    }
+}
+
+TEST_F (RendererTest, SummaryCountsTheSamplesAnIntegerSampleFormatClips)
+{
+    juce::AudioBuffer<float> fullScale (2, 48000);
+    fillWithSines (fullScale, 0);
+    fullScale.applyGain (2.0f);
+    const auto in = writeWav ("sine.wav", fullScale, 48000.0).getFullPathName();
+
+    ASSERT_EQ (runRenderer ({ in, path ("float.wav"), "--quiet" }).exitCode, 0);
+    const auto rendered = readWav (folder.getChildFile ("float.wav"));
+    int beyondFullScale = 0;
+    for (int c = 0; c < rendered.getNumChannels(); ++c)
+        for (int i = 0; i < rendered.getNumSamples(); ++i)
+            beyondFullScale += std::abs (rendered.getSample (c, i)) > 1.0f ? 1 : 0;
+
+    ASSERT_GT (beyondFullScale, 0);
+
+    for (const auto& [output, sampleFormat, clips] : { std::tuple { "24.wav", "24", true }, { "16.flac", "16", true }, { "32f.wav", "32f", false } })
+    {
+        const auto result = runRenderer ({ in, path (output), "--sample-format", sampleFormat, "--quiet" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_EQ (result.output.contains ("dBFS, " + juce::String (beyondFullScale) + " samples clipped, latency"), clips) << result.output;
+        EXPECT_EQ (result.output.contains ("clipped"), clips) << result.output;
     }
 }
 
@@ -135,12 +224,12 @@ TEST_F (RendererTest, BadInputGetsAClearErrorAndNonZeroExit)
     struct Case
     {
         juce::StringArray arguments;
-        const char* expected;
+        juce::String expected;
     };
 
     const Case cases[] = {
         { { path ("missing.wav"), path ("o.wav") }, "not found" },
-        { { path ("text.wav"), path ("o.wav") }, "cannot read" },
+        { { path ("text.wav"), path ("o.wav") }, "cannot read " + path ("text.wav") + ": not a WAV, AIFF, FLAC or Ogg-Vorbis file" },
         { { path ("surround.wav"), path ("o.wav") }, "3 channels" },
         { { inPath, path ("o.wav"), "--set", "loudness=3" }, "valid IDs: inputGain, outputGain, mix" },
         { { inPath, path ("o.wav"), "--set", "warmth=140" }, "0.0 to 100.0" },
@@ -150,6 +239,10 @@ TEST_F (RendererTest, BadInputGetsAClearErrorAndNonZeroExit)
         { { inPath, path ("o.wav"), "--preset", path ("missing.xml") }, "not found" },
         { { inPath, path ("o.wav"), "--block-size", "0" }, "--block-size" },
         { { inPath, path ("o.wav"), "--sample-format", "8" }, "--sample-format" },
+        { { inPath, path ("o.flac"), "--sample-format", "32f" }, "FLAC cannot store 32f samples; it can store 16, 24" },
+        { { inPath, path ("o.aiff"), "--sample-format", "32f" }, "AIFF cannot store 32f samples; it can store 16, 24" },
+        { { inPath, path ("o.ogg") }, "cannot write o.ogg: Ogg-Vorbis is lossy; outputs are .wav, .aif, .aiff or .flac files" },
+        { { inPath, path ("o.mp3") }, "cannot write o.mp3: outputs are .wav, .aif, .aiff or .flac files" },
         { { inPath, path ("o.wav"), "--save-state", path ("no/such/folder/state.bin") }, "cannot write the state" },
         { { inPath, inPath }, "overwrite the input" },
         { { inPath }, "expected an input and an output" },
@@ -164,7 +257,7 @@ TEST_F (RendererTest, BadInputGetsAClearErrorAndNonZeroExit)
         EXPECT_TRUE (result.output.startsWith ("norvane-render: ")) << result.output;
     }
 
-    EXPECT_FALSE (folder.getChildFile ("o.wav").exists()) << "nothing is written on failure";
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "o.*").isEmpty()) << "nothing is written on failure";
     EXPECT_EQ (readWav (in).getNumSamples(), 1000) << "the input is untouched";
 }
 

@@ -2,18 +2,36 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-// The WAV, AIFF and FLAC formats, registered once for the whole program.
+#include <optional>
+
+// JUCE's basic formats (WAV, AIFF, FLAC, Ogg Vorbis), registered once for the whole program.
 juce::AudioFormatManager& audioFormats();
 
 // The length from the file's header; 0 for a file that cannot be read.
 double audioSecondsOf (const juce::File& file);
 
+// Refuses a file whose data ends before the length its header claims, where the format tells:
+// the readers would pad the rest with silence.
 juce::Result readAudio (const juce::File& file, juce::AudioBuffer<float>& samples, double& sampleRate, int& bitsPerSample);
+
+// The sample formats are 16, 24 and 32; JUCE's writers store 32-bit samples as float.
+bool isFloatSampleFormat (int bitsPerSample);
+
+// Refuses an extension (without the dot) of a format the renderer does not write: lossless
+// formats only, since a lossy encoder would change the render and hide its clipping.
+juce::Result checkOutputFormat (const juce::String& extension);
+
+// Refuses an output that checkOutputFormat refuses, or whose format cannot store the sample
+// format asked for; empty means the default.
+juce::Result checkOutput (const juce::File& file, std::optional<int> bitsPerSample);
+
+bool canStore (const juce::File& file, int bitsPerSample);
 
 // Written to a temporary file first, which replaces the target only once it is complete.
 juce::Result writeAudio (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bitsPerSample);
 
-// The deepest sample format the file's format stores, up to the one asked for.
+// The sample format of the file's format nearest to the one asked for: the shallowest that
+// holds it, or else the deepest.
 int storableBitsPerSample (const juce::File& file, int bitsPerSample);
 
 struct Level
@@ -22,3 +40,6 @@ struct Level
 };
 
 Level levelOf (const juce::AudioBuffer<float>& buffer);
+
+// The samples an integer sample format clamps: those beyond full scale.
+int samplesBeyondFullScale (const juce::AudioBuffer<float>& buffer);

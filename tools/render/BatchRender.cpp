@@ -38,16 +38,18 @@ struct FileResult
     juce::String summary;
 };
 
+juce::String clippedText (int clipped) { return clipped > 0 ? ", " + juce::String (clipped) + " samples clipped" : juce::String(); }
+
 juce::String summaryLine (const RenderJob& job, NorvaneProcessor& processor, const juce::AudioBuffer<float>& input,
-                          const juce::AudioBuffer<float>& output, bool keepLatency)
+                          const juce::AudioBuffer<float>& output, int clipped, bool keepLatency)
 {
     const auto in = levelOf (input);
     const auto out = levelOf (output);
-    return juce::String::formatted ("%s -> %s: in peak %.1f dBFS RMS %.1f dBFS, out peak %.1f dBFS RMS %.1f dBFS, latency %d samples%s, %s",
+    return juce::String::formatted ("%s -> %s: in peak %.1f dBFS RMS %.1f dBFS, out peak %.1f dBFS RMS %.1f dBFS%s, latency %d samples%s, %s",
                                     job.input.getFileName().toRawUTF8(), job.output.getFileName().toRawUTF8(),
                                     (double) in.peakDb, (double) in.rmsDb, (double) out.peakDb, (double) out.rmsDb,
-                                    processor.getLatencySamples(), keepLatency ? " (kept)" : " (trimmed)",
-                                    settingsText (processor).toRawUTF8());
+                                    clippedText (clipped).toRawUTF8(), processor.getLatencySamples(),
+                                    keepLatency ? " (kept)" : " (trimmed)", settingsText (processor).toRawUTF8());
 }
 
 // A processor for every file: the output DC blocker keeps its state across preparations, so a
@@ -89,7 +91,8 @@ FileResult renderFile (size_t index, const RenderJob& job, const RenderOptions& 
     if (auto result = writeAudio (job.output, output, sampleRate, bits); result.failed())
         return { index, result, {} };
 
-    return { index, juce::Result::ok(), summaryLine (job, *processor, input, output, options.keepLatency) };
+    const auto clipped = isFloatSampleFormat (bits) ? 0 : samplesBeyondFullScale (output);
+    return { index, juce::Result::ok(), summaryLine (job, *processor, input, output, clipped, options.keepLatency) };
 }
 
 // Finished files, handed from the workers to the thread that prints.
@@ -128,10 +131,11 @@ juce::Result checkJob (const RenderJob& job)
 }
 
 juce::Result planBatch (const juce::Array<juce::File>& inputs, const juce::File& folder, const juce::String& format,
-                        std::vector<RenderJob>& jobs)
+                        std::optional<int> bitsPerSample, std::vector<RenderJob>& jobs)
 {
-    if (format.isNotEmpty() && ! juce::StringArray { "wav", "aiff", "flac" }.contains (format))
-        return fail ("--format takes wav, aiff or flac, not \"" + format + "\"");
+    if (format.isNotEmpty())
+        if (auto result = checkOutputFormat (format); result.failed())
+            return fail ("--format " + format + ": " + result.getErrorMessage());
 
     jobs.clear();
     for (const auto& input : inputs)
@@ -149,6 +153,10 @@ juce::Result planBatch (const juce::Array<juce::File>& inputs, const juce::File&
         for (const auto& input : inputs)
             if (isSameFile (job.output, input))
                 return checkJob ({ input, job.output });
+
+    for (const auto& job : jobs)
+        if (auto result = checkOutput (job.output, bitsPerSample); result.failed())
+            return result;
 
     return checkFolderTakesFiles (folder);
 }

@@ -17,7 +17,7 @@ const char* const usage =
     "usage: norvane-render IN OUT [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "                      [--block-size N] [--sample-format 16|24|32f] [--keep-latency] [--quiet]\n"
     "                      [--save-state FILE] [--settings-after-prepare]\n"
-    "       norvane-render --out-dir DIR [--format wav|aiff|flac] [--jobs N] [options as above] IN...\n"
+    "       norvane-render --out-dir DIR [--format wav|aif|aiff|flac] [--jobs N] [options as above] IN...\n"
     "       norvane-render --plot FILE.png [--plot-size WxH] [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "       norvane-render --snapshot FILE.png [--scale 0.75..2] [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "       norvane-render --make-demo OUT\n"
@@ -190,21 +190,35 @@ juce::Result saveState (const juce::MemoryBlock& state, const juce::File& file)
     return juce::Result::ok();
 }
 
+juce::Result planSingleJob (Options& options, std::vector<RenderJob>& jobs)
+{
+    const RenderJob job { fileFromArgument (options.files[0]), fileFromArgument (options.files[1]) };
+    jobs = { job };
+    auto& bitsPerSample = options.render.bitsPerSample;
+
+    if (auto result = checkJob (job); result.failed())
+        return result;
+
+    if (auto result = checkOutput (job.output, bitsPerSample); result.failed())
+        return result;
+
+    // A single render writes 32-bit float unless told otherwise, where the output's format stores it.
+    if (! bitsPerSample.has_value() && canStore (job.output, 32))
+        bitsPerSample = 32;
+
+    return juce::Result::ok();
+}
+
 juce::Result planJobs (Options& options, std::vector<RenderJob>& jobs)
 {
     if (options.outDir == juce::File())
-    {
-        // A single render writes 32-bit float unless told otherwise.
-        options.render.bitsPerSample = options.render.bitsPerSample.value_or (32);
-        jobs = { { fileFromArgument (options.files[0]), fileFromArgument (options.files[1]) } };
-        return checkJob (jobs.front());
-    }
+        return planSingleJob (options, jobs);
 
     juce::Array<juce::File> inputs;
     for (const auto& file : options.files)
         inputs.add (fileFromArgument (file));
 
-    return planBatch (inputs, options.outDir, options.format, jobs);
+    return planBatch (inputs, options.outDir, options.format, options.render.bitsPerSample, jobs);
 }
 
 // Settings, outputs and the state file are checked before any file is rendered.
