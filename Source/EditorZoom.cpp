@@ -1,6 +1,7 @@
 #include "EditorZoom.h"
 
 #include "PresetManager.h"
+#include "UntrustedXml.h"
 
 #include <cmath>
 
@@ -10,12 +11,23 @@ namespace
 {
 const juce::String zoomKey { "editorZoom" };
 
-juce::PropertiesFile::Options settingsFileOptions()
+// The settings file keeps the framework's properties layout (<PROPERTIES><VALUE name= val=/>),
+// but is read with the reader for untrusted XML: anyone can write into the user's folder.
+const juce::String settingsTag { "PROPERTIES" };
+const juce::String entryTag { "VALUE" };
+constexpr juce::int64 largestSettingsFile = 64 * 1024;
+
+std::unique_ptr<juce::XmlElement> readSettings()
 {
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = 0; // written at once: several instances share the file
-    return options;
+    const auto file = userSettingsFile();
+    juce::MemoryBlock bytes;
+
+    if (file.getSize() <= largestSettingsFile && file.loadFileAsData (bytes))
+        if (auto settings = UntrustedXml::parse (static_cast<const char*> (bytes.getData()), bytes.getSize());
+            settings != nullptr && settings->hasTagName (settingsTag))
+            return settings;
+
+    return std::make_unique<juce::XmlElement> (settingsTag);
 }
 } // namespace
 
@@ -48,14 +60,25 @@ juce::File userSettingsFile()
 
 float remembered()
 {
-    juce::PropertiesFile settings (userSettingsFile(), settingsFileOptions());
-    return limited ((float) settings.getDoubleValue (zoomKey, standard));
+    const auto settings = readSettings();
+    const auto* entry = settings->getChildByAttribute ("name", zoomKey);
+    return limited (entry != nullptr ? (float) entry->getDoubleAttribute ("val", standard) : standard);
 }
 
+// Written at once: several instances share the file.
 void remember (float zoom)
 {
+    auto settings = readSettings();
+    auto* entry = settings->getChildByAttribute ("name", zoomKey);
+
+    if (entry == nullptr)
+    {
+        entry = settings->createNewChildElement (entryTag);
+        entry->setAttribute ("name", zoomKey);
+    }
+
+    entry->setAttribute ("val", (double) limited (zoom));
     userSettingsFile().getParentDirectory().createDirectory();
-    juce::PropertiesFile settings (userSettingsFile(), settingsFileOptions());
-    settings.setValue (zoomKey, limited (zoom));
+    settings->writeTo (userSettingsFile());
 }
 } // namespace EditorZoom

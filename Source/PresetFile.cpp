@@ -1,5 +1,6 @@
 #include "PresetFile.h"
 #include "ParameterLayout.h"
+#include "UntrustedXml.h"
 
 namespace PresetFile
 {
@@ -7,11 +8,7 @@ juce::Result parse (const void* data, size_t size, std::unique_ptr<juce::XmlElem
 {
     document.reset();
 
-    // The framework's XML reader runs past the end of text that is not whole UTF-8.
-    if (size > (size_t) maximumSize || ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data), (int) size))
-        return juce::Result::fail ("not a Norvane preset");
-
-    auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size));
+    auto xml = size <= (size_t) maximumSize ? UntrustedXml::parse (static_cast<const char*> (data), size) : nullptr;
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ParameterLayout::Tree::type.toString()))
         return juce::Result::fail ("not a Norvane preset");

@@ -1,6 +1,7 @@
 #include "ProcessorState.h"
 #include "EditorZoom.h"
 #include "ParameterLayout.h"
+#include "UntrustedXml.h"
 
 #include <cmath>
 
@@ -13,23 +14,6 @@ namespace
     const juce::Identifier editorZoomProperty { "editorZoom" };
     const juce::Identifier presetNameProperty { "presetName" };
     const juce::Identifier presetModifiedProperty { "presetModified" };
-
-    // The framework's XML reader runs past the end of a text that ends inside a character, or
-    // holds bytes that are not UTF-8. The text of a block written by getStateInformation is
-    // always whole UTF-8, so a block that is not cannot be ours and is not read at all. The
-    // text is the part of the block that the framework's reader takes: after its 8-byte header
-    // (a tag and the text length), at most as long as the header says.
-    bool holdsWholeCharacters (const void* data, int sizeInBytes)
-    {
-        constexpr int headerSize = 8;
-
-        if (data == nullptr || sizeInBytes <= headerSize)
-            return true;
-
-        const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-        const auto* text = static_cast<const char*> (data) + headerSize;
-        return juce::CharPointer_UTF8::isValidString (text, juce::jmin (sizeInBytes - headerSize, textLength));
-    }
 
     // Replacing the tree resets every parameter without a child to its default, and hands a
     // value that is not a number on as it is (the framework only brings numbers into range),
@@ -83,10 +67,7 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, EngineSettings 
 
 std::optional<RestoredSettings> readState (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters)
 {
-    if (! holdsWholeCharacters (data, sizeInBytes))
-        return std::nullopt;
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto xml = UntrustedXml::parseStateBlock (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return std::nullopt;

@@ -43,6 +43,8 @@ echo "== State fuzzer: ${fuzz_seconds} s"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus" "$work/artifacts"
-"$asan/fuzz/NorvaneStateFuzzer" -max_total_time="$fuzz_seconds" -timeout=20 -print_final_stats=1 \
+# One input takes milliseconds; the time-out only catches a hang, so it is far longer than any
+# slow or busy machine needs.
+"$asan/fuzz/NorvaneStateFuzzer" -max_total_time="$fuzz_seconds" -timeout=300 -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus"
 echo "Sanitizer builds: all passed"

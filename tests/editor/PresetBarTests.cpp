@@ -95,17 +95,25 @@ TEST_F (PresetBarTest, PreviousAndNextStepThroughTheListAndWrapAround)
 
 TEST_F (PresetBarTest, AFileThatCannotBeLoadedIsReportedInTheBarAndChangesNothing)
 {
-    const auto file = processor.presetManager.getPresetDirectory().getChildFile ("Broken.xml");
-    file.replaceWithText ("<NotOurs/>");
-    processor.setCurrentProgram (1);
-    const auto warmth = plainValue (IDs::warmth);
+    // A foreign document, and one the framework's own XML reader never returns from.
+    const auto hostile = juce::File (NORVANE_STATE_FIXTURES).getChildFile ("processing-instruction-before-text.xml");
+    const juce::String documents[] { "<NotOurs/>", hostile.loadFileAsString() };
 
-    bar().choose (entryNamed ("Broken"));
+    for (const auto& document : documents)
+    {
+        SCOPED_TRACE (document);
+        const auto file = processor.presetManager.getPresetDirectory().getChildFile ("Broken.xml");
+        file.replaceWithText (document);
+        processor.setCurrentProgram (1);
+        const auto warmth = plainValue (IDs::warmth);
 
-    EXPECT_EQ (bar().getMessage(), "Cannot read \"Broken.xml\": not a Norvane preset");
-    EXPECT_EQ (processor.currentPreset.get().name, "Subtle Glow");
-    EXPECT_FLOAT_EQ (plainValue (IDs::warmth), warmth);
-    file.deleteFile();
+        bar().choose (entryNamed ("Broken"));
+
+        EXPECT_EQ (bar().getMessage(), "Cannot read \"Broken.xml\": not a Norvane preset");
+        EXPECT_EQ (processor.currentPreset.get().name, "Subtle Glow");
+        EXPECT_FLOAT_EQ (plainValue (IDs::warmth), warmth);
+        file.deleteFile();
+    }
 }
 
 // A host restores a session under the open editor: GAIN MATCH and the bar follow it.
