@@ -1,6 +1,17 @@
 #include "HostPrograms.h"
+#include "CurrentPreset.h"
 #include "PluginProcessor.h"
 #include "PresetLibrary.h"
+
+int numPrograms()
+{
+    return (int) factoryPresets.size() + 1;
+}
+
+int currentSettingsProgram()
+{
+    return (int) factoryPresets.size();
+}
 
 int currentProgramIndex (const CurrentPreset& preset)
 {
@@ -10,7 +21,7 @@ int currentProgramIndex (const CurrentPreset& preset)
         if (name == factoryPresets[(size_t) i].name)
             return i;
 
-    return 0;
+    return currentSettingsProgram();
 }
 
 void loadProgram (NorvaneProcessor& processor, int index)
@@ -21,6 +32,9 @@ void loadProgram (NorvaneProcessor& processor, int index)
 
 juce::String programName (int index)
 {
+    if (index == currentSettingsProgram())
+        return "(Current settings)";
+
     const auto* preset = factoryPresetAt (index);
     return preset != nullptr ? preset->name : "";
 }

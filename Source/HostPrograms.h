@@ -5,19 +5,26 @@
 class CurrentPreset;
 class NorvaneProcessor;
 
-// The host's program list: the factory presets, in table order.
+// The host's program list: the factory presets in table order, then one entry that stands for
+// the settings as they are, current while no factory preset is: in a fresh instance, after a
+// user preset and once a preset file is deleted. An edited factory preset stays current.
 //
-// A host may restore a program index around a session's state. Before the state, the state
-// overwrites what the program set. After it, the wrappers do not pass it on: JUCE's VST3
-// wrapper forwards a program change only when it differs from getCurrentProgram, which names
-// the restored preset; its LV2 wrapper calls setCurrentProgram only for a preset of the
-// manifest, never for a saved state. So every program change that arrives is a choice, and
-// loads, even the current preset again.
+// Hosts re-apply the current program at moments of their own choosing, a VST3 host after
+// restoring a session among them; JUCE's VST3 wrapper hands a program change through only when
+// it differs from getCurrentProgram. So re-applying the current program never loads anything
+// over a restored or edited session: the entry for the settings as they are changes nothing,
+// and the wrapper drops the edited preset's own index. A preset chosen from the list loads.
 
-// The current preset's position in the list; 0 while it is not a factory preset.
+int numPrograms();
+
+// The program standing for the settings as they are: the last in the list, so that the factory
+// presets keep the positions hosts have stored.
+int currentSettingsProgram();
+
 int currentProgramIndex (const CurrentPreset& preset);
 
-// Loads the factory preset at a position; does nothing for one outside the list.
+// Loads the factory preset at a position; does nothing for the current settings or a position
+// outside the list.
 void loadProgram (NorvaneProcessor& processor, int index);
 
 juce::String programName (int index);

@@ -95,8 +95,8 @@ bool NorvaneProcessor::acceptsMidi() const { return false; }
 bool NorvaneProcessor::producesMidi() const { return false; }
 bool NorvaneProcessor::isMidiEffect() const { return false; }
 bool NorvaneProcessor::hasEditor() const { return true; }
-// The host's program list is the factory presets.
-int NorvaneProcessor::getNumPrograms() { return (int) factoryPresets.size(); }
+// The host's program list is the factory presets and the settings as they are.
+int NorvaneProcessor::getNumPrograms() { return numPrograms(); }
 int NorvaneProcessor::getCurrentProgram() { return currentProgramIndex (currentPreset); }
 void NorvaneProcessor::setCurrentProgram (int index) { loadProgram (*this, index); }
 const juce::String NorvaneProcessor::getProgramName (int index) { return programName (index); }
@@ -304,7 +304,10 @@ void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannel
     updateStageControls();
 
     if (firstOfPreparation)
+    {
         startStageControlsAtTargets();
+        startAt (bypassFade, bypassed);
+    }
 
     if (auto* oversampler = oversamplerFor (preparedMode))
     {

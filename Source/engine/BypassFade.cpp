@@ -16,6 +16,11 @@ void prepare (BypassFade& fade, int numChannels, int blockSize, int longestDelay
     fade.step = (float) (1.0 / juce::jmax (1.0, fadeSeconds * sampleRate));
 }
 
+void startAt (BypassFade& fade, bool bypassed) noexcept
+{
+    fade.position = bypassed ? 1.0f : 0.0f;
+}
+
 void storeInput (BypassFade& fade, const float* const* channels, int numChannels, int numSamples) noexcept
 {
     pushToRing (fade.inputRing, fade.writePos, channels, numChannels, numSamples);

@@ -19,6 +19,10 @@ struct BypassFade
 // fade starts from the processed signal.
 void prepare (BypassFade& fade, int numChannels, int blockSize, int longestDelay, double sampleRate);
 
+// Starts at the host's bypass state without a fade, as the first block after preparation does:
+// a session that opens bypassed plays none of the processed signal.
+void startAt (BypassFade& fade, bool bypassed) noexcept;
+
 // Keeps a piece of the raw input before the chain processes it in place.
 void storeInput (BypassFade& fade, const float* const* channels, int numChannels, int numSamples) noexcept;
 

@@ -68,11 +68,11 @@ TEST_P (HostBypass, GivesTheInputDelayedByTheReportedLatency)
     const auto output = render (input, c, latency, [] (int) { return true; });
     const auto expected = delayed (input, latency);
 
-    // Past the fade in, the output is the delayed input, sample for sample.
-    const auto settled = (int) (0.02 * c.rate);
+    // Bypassed from the first block after preparation, as a session saved bypassed opens: the
+    // delayed input from the first sample, with no fade from the processed signal.
     float worst = 0.0f;
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = settled; i < output.getNumSamples(); ++i)
+        for (int i = 0; i < output.getNumSamples(); ++i)
             worst = juce::jmax (worst, std::abs (output.getSample (ch, i) - expected.getSample (ch, i)));
 
     EXPECT_EQ (worst, 0.0f);

@@ -63,12 +63,13 @@ TEST (ProcessorAnswers, FixedAnswersToTheHost)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getNumPrograms(), 16) << "the factory presets";
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getNumPrograms(), 17) << "the factory presets and the settings as they are";
+    EXPECT_EQ (processor.getCurrentProgram(), 16);
     processor.setCurrentProgram (3);
     EXPECT_EQ (processor.getCurrentProgram(), 3);
     EXPECT_EQ (processor.getProgramName (0), "Default");
-    EXPECT_EQ (processor.getProgramName (16), "");
+    EXPECT_EQ (processor.getProgramName (16), "(Current settings)");
+    EXPECT_EQ (processor.getProgramName (17), "");
     EXPECT_EQ (processor.getLatencySamples(), 0);
 }
 

@@ -55,6 +55,26 @@ std::string caseName (const ::testing::TestParamInfo<std::pair<PluginKind, Audio
 {
     return nameOf (test.param.first) + "_" + test.param.second.name;
 }
+
+class HostReopenedSession : public HostTest
+{
+};
+
+// The energy of the difference against the energy of the expected signal.
+double nullDepthDecibels (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
+{
+    double difference = 0.0, signal = 0.0;
+
+    for (int c = 0; c < expected.getNumChannels(); ++c)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+        {
+            const auto e = (double) expected.getSample (c, i);
+            difference += juce::square ((double) actual.getSample (c, i) - e);
+            signal += e * e;
+        }
+
+    return 10.0 * std::log10 (juce::jmax (difference, 1.0e-300) / signal);
+}
 }
 
 // The settings reach the plug-in as a host reopening a session delivers them: as the state
@@ -83,3 +103,28 @@ TEST_P (HostAudio, RenderEqualsTheInProcessRender)
 }
 
 INSTANTIATE_TEST_SUITE_P (Hosted, HostAudio, ::testing::ValuesIn (casesForEachFormat()), caseName);
+
+// A session reopened at 2x with every setting away from its default, after a second of silence
+// as an exported song starts: whatever order the wrapper prepares the plug-in and restores the
+// session in, the audio equals the renderer's with the settings given before preparation.
+TEST_P (HostReopenedSession, EqualsTheRendererWhateverTheRestoreOrder)
+{
+    constexpr double sampleRate = 48000.0;
+    const ReferenceSettings settings { {}, { "inputGain=1.5", "outputGain=-2", "mix=80", "warmth=55", "character=-30",
+                                             "transientSoftness=25", "attackSmooth=40", "spectralTilt=15", "presence=-3.2",
+                                             "cohesion=45", "stereoFocus=-20", "oversampling=2x" } };
+    auto input = hostTestSignal (2, 3 * (int) sampleRate, sampleRate);
+    input.clear (0, (int) sampleRate);
+
+    const auto reference = renderReference (input, sampleRate, settings);
+    ASSERT_TRUE (reference.error.isEmpty()) << reference.error;
+
+    auto plugin = loadPlugin (kind(), sampleRate, settings.blockSize);
+    ASSERT_NE (plugin.instance, nullptr);
+    restoreProcessorState (kind(), *plugin.instance, reference.state);
+    const auto hosted = renderThroughHost (*plugin.instance, input, sampleRate, settings.blockSize);
+
+    EXPECT_LT (nullDepthDecibels (hosted, reference.audio), -120.0);
+}
+
+NORVANE_FOR_EACH_FORMAT (HostReopenedSession);

@@ -30,11 +30,12 @@ TEST_P (HostBypass, GivesTheInputShiftedByTheReportedLatency)
     const auto latency = reference.latency;
     EXPECT_TRUE (runMessagesUntil ([&] { return plugin->getLatencySamples() == latency; })) << "host sees " << plugin->getLatencySamples();
 
-    const auto settled = 48000 / 50;
+    // From the very first sample: a session that opens bypassed plays none of the processed
+    // signal, not even through the fade a later toggle takes.
     float worst = 0.0f;
     for (int c = 0; c < 2; ++c)
-        for (int i = juce::jmax (settled, latency); i < input.getNumSamples(); ++i)
-            worst = juce::jmax (worst, std::abs (output.getSample (c, i) - input.getSample (c, i - latency)));
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            worst = juce::jmax (worst, std::abs (output.getSample (c, i) - (i >= latency ? input.getSample (c, i - latency) : 0.0f)));
 
     EXPECT_EQ (worst, 0.0f) << "latency " << latency;
 }

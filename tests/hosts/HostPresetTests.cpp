@@ -63,9 +63,13 @@ TEST_P (HostPresets, ProgramListNamesTheSixteenFactoryPresets)
     // LV2 hosts list the manifest's presets in an order of their own.
     if (kind() == PluginKind::lv2)
         names.sortNatural();
+    // A VST3 host's list ends with the settings as they are, current while no factory preset
+    // is; LV2 hosts apply presets only when chosen, so theirs leaves it out.
     auto expected = factoryNames;
     if (kind() == PluginKind::lv2)
         expected.sortNatural();
+    else
+        expected.add ("(Current settings)");
 
     EXPECT_EQ (names, expected);
 }

@@ -103,16 +103,66 @@ protected:
 };
 }
 
-TEST_F (Presets, HostProgramsAreTheSixteenFactoryPresetsByName)
+TEST_F (Presets, HostProgramsAreTheSixteenFactoryPresetsByNameThenTheCurrentSettings)
 {
     NorvaneProcessor processor;
-    ASSERT_EQ (processor.getNumPrograms(), 16);
+    ASSERT_EQ (processor.getNumPrograms(), 17);
 
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ (processor.getProgramName (i), juce::String (factoryPresets[(size_t) i].name)) << i;
 
-    EXPECT_EQ (processor.getProgramName (16), "");
+    EXPECT_EQ (processor.getProgramName (16), "(Current settings)");
+    EXPECT_EQ (processor.getProgramName (17), "");
     EXPECT_EQ (processor.getProgramName (-1), "");
+}
+
+// The current program names the factory preset the settings came from, or else the settings
+// as they are. Re-applying it through the VST3 wrapper, which passes on only a change, never
+// loads over a session; a chosen preset always loads.
+TEST_F (Presets, CurrentProgramIsHonestInEveryStateAndReapplyingItChangesNothing)
+{
+    constexpr int currentSettings = 16;
+
+    struct Case
+    {
+        const char* state;
+        std::function<void (NorvaneProcessor&)> reach;
+        int expectedProgram;
+    };
+
+    const Case cases[] {
+        { "fresh", [] (NorvaneProcessor&) {}, currentSettings },
+        { "factory preset chosen", [] (NorvaneProcessor& p) { p.setCurrentProgram (14); }, 14 },
+        { "factory preset edited", [] (NorvaneProcessor& p) { p.setCurrentProgram (14); setParameter (p, IDs::warmth, 3.0f); }, 14 },
+        { "user preset saved", [] (NorvaneProcessor& p) { setParameter (p, IDs::warmth, 3.0f); ASSERT_TRUE (savePreset (p, "Mine").wasOk()); }, currentSettings },
+        { "edited session restored", [] (NorvaneProcessor& p) {
+              NorvaneProcessor source;
+              source.setCurrentProgram (9);
+              setParameter (source, IDs::cohesion, 71.0f);
+              const auto session = saveState (source);
+              p.setStateInformation (session.getData(), (int) session.getSize()); }, 9 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.state);
+        NorvaneProcessor processor;
+        c.reach (processor);
+        EXPECT_EQ (processor.getCurrentProgram(), c.expectedProgram);
+
+        if (c.expectedProgram == currentSettings)
+        {
+            const auto before = valuesOf (processor);
+            processor.setCurrentProgram (currentSettings);
+            EXPECT_EQ (valuesOf (processor), before) << "choosing the settings as they are changed them";
+        }
+
+        processor.setCurrentProgram (14);
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (IDs::warmth)->load(), factoryPresets[14].warmth)
+            << "a chosen preset loads";
+    }
+
+    userPresetFile (folder, "Mine").deleteFile();
 }
 
 TEST_F (Presets, ChoosingProgramKGivesTheFactoryValuesOfPresetK)

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Validates a built bundle with pluginval at strictness 10, in the default order or in the
+# order a seed shuffles the tests into. Skipped when the validator or a display server is missing.
+#
+# usage: pluginval-check.sh PLUGINVAL vst3|lv2 BUNDLE_OR_URI LV2_BUNDLE [SEED]
+set -euo pipefail
+source "$(dirname "$0")/host-env.sh"
+
+pluginval="$1"
+kind="$2"
+target="$3"
+lv2_bundle="$4"
+seed="${5:-}"
+
+[ -x "$pluginval" ] || skip "no validator at $pluginval"
+require_tools xvfb-run
+
+order=()
+[ -n "$seed" ] && order=(--randomise --random-seed "$seed")
+
+# JUCE's LV2 hosting finds plug-ins only in ~/.lv2 and the system folders.
+if [ "$kind" = lv2 ]; then
+    mkdir -p "$work/.lv2"
+    ln -s "$lv2_bundle" "$work/.lv2/"
+    export HOME="$work"
+fi
+
+if xvfb-run -a "$pluginval" --strictness-level 10 "${order[@]}" --output-dir "$work" --validate "$target" > "$work/log" 2>&1; then
+    echo "pluginval: $kind ${seed:+seed $seed }passed"
+    exit 0
+fi
+
+grep -E "^!!!|FAILED|Starting tests" "$work/log" | grep -B1 -E "^!!!|FAILED" || tail -40 "$work/log"
+fail "pluginval: $kind ${seed:+seed $seed }failed"
