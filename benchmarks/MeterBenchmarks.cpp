@@ -1,6 +1,6 @@
 #include "BenchmarkSetup.h"
-#include "PluginEditor.h"
-#include "PluginProcessor.h"
+#include "editor/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
 #include "dsp/CohesionEngine.h"
 #include "dsp/WarmthCompressor.h"
 #include "engine/GainMatching.h"

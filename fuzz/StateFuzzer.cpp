@@ -6,9 +6,9 @@
 // of real instances, and every factory preset document in the state framing and as file text.
 
 #include "BufferChecks.h"
-#include "PluginProcessor.h"
-#include "PresetFile.h"
-#include "PresetManager.h"
+#include "plugin/PluginProcessor.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetManager.h"
 #include "Processing.h"
 #include "SignalSources.h"
 #include "TemporaryHome.h"

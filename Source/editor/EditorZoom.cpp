@@ -1,7 +1,7 @@
 #include "EditorZoom.h"
 
-#include "PresetManager.h"
-#include "UntrustedXml.h"
+#include "presets/PresetManager.h"
+#include "plugin/UntrustedXml.h"
 
 #include <cmath>
 
@@ -30,14 +30,6 @@ std::unique_ptr<juce::XmlElement> readSettings()
     return std::make_unique<juce::XmlElement> (settingsTag);
 }
 } // namespace
-
-float limited (float zoom)
-{
-    if (! std::isfinite (zoom))
-        return standard;
-
-    return juce::jlimit (smallest, largest, zoom);
-}
 
 // In steps of 1/64, which scale the layout without rounding error: a window never gains a
 // pixel from a zoom a hair above the size it was dragged to.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/EditorZoomRange.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -10,15 +12,9 @@ namespace EditorZoom
 {
 inline constexpr int designWidth = 735;
 inline constexpr int designHeight = 504;
-inline constexpr float smallest = 0.75f;
-inline constexpr float largest = 2.0f;
-inline constexpr float standard = 1.0f;
 
 // The sizes the settings offer.
 inline constexpr std::array<float, 5> choices { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
-
-// Brings any zoom into the offered range; anything that is not a number becomes the standard.
-float limited (float zoom);
 
 // The zoom at which the editor fills a window of this size (in the same pixels as the host's
 // scale), keeping its aspect ratio: the larger of the two ratios wins, to the nearest 1/64.

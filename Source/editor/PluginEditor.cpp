@@ -1,7 +1,7 @@
 #include "PluginEditor.h"
 
 #include "EditorZoom.h"
-#include "ParameterLayout.h"
+#include "plugin/ParameterLayout.h"
 #include "QuorinAudio/Colors.h"
 #include "QuorinAudio/Fonts.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GearButton.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "PresetBar.h"
 #include "QuorinAudio/SectionPanel.h"
 #include "QuorinAudio/SoftwareLookAndFeel.h"

@@ -1,5 +1,5 @@
 #include "PresetBar.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "QuorinAudio/Colors.h"
 #include "QuorinAudio/Fonts.h"
 
@@ -173,7 +173,7 @@ int PresetBar::currentEntryIndex() const
 
 void PresetBar::choose (const PresetEntry& preset)
 {
-    const auto result = loadPreset (processor, preset);
+    const auto result = loadPreset (processor.apvts, processor.currentPreset, preset);
 
     if (result.wasOk())
         processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
@@ -212,7 +212,7 @@ void PresetBar::saveAs (const juce::String& name)
     if (const auto problem = presetNameProblem (name); problem.isNotEmpty())
         return show (juce::Result::fail (problem));
 
-    const auto save = [this, name] { show (savePreset (processor, name)); };
+    const auto save = [this, name] { show (savePreset (processor.apvts, processor.currentPreset, processor.presetManager.getPresetDirectory(), name)); };
 
     if (! userPresetFile (processor.presetManager.getPresetDirectory(), name).exists())
         return save();
@@ -249,7 +249,7 @@ void PresetBar::deleteCurrent()
                                   [safe = juce::Component::SafePointer<PresetBar> (this), entry] (int button)
                                   {
                                       if (safe != nullptr && button == 1)
-                                          safe->show (deletePreset (safe->processor, entry));
+                                          safe->show (deletePreset (safe->processor.currentPreset, entry));
                                   });
 }
 

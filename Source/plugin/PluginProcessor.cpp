@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "ParameterLayout.h"
-#include "HostPrograms.h"
+#include "presets/HostPrograms.h"
 #include "ProcessorState.h"
 
 #include <algorithm>
@@ -98,7 +98,7 @@ bool NorvaneProcessor::hasEditor() const { return true; }
 // The host's program list is the factory presets and the settings as they are.
 int NorvaneProcessor::getNumPrograms() { return numPrograms(); }
 int NorvaneProcessor::getCurrentProgram() { return currentProgramIndex (currentPreset); }
-void NorvaneProcessor::setCurrentProgram (int index) { loadProgram (*this, index); }
+void NorvaneProcessor::setCurrentProgram (int index) { loadProgram (apvts, currentPreset, index); }
 const juce::String NorvaneProcessor::getProgramName (int index) { return programName (index); }
 void NorvaneProcessor::changeProgramName (int, const juce::String&) {}
 void NorvaneProcessor::releaseResources() {}

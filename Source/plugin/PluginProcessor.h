@@ -3,8 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "CurrentPreset.h"
-#include "PresetManager.h"
+#include "presets/CurrentPreset.h"
+#include "presets/PresetManager.h"
 #include "dsp/CohesionEngine.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/SpectralTilt.h"

@@ -1,5 +1,5 @@
 #include "ProcessorState.h"
-#include "EditorZoom.h"
+#include "EditorZoomRange.h"
 #include "ParameterLayout.h"
 #include "UntrustedXml.h"
 

@@ -1,6 +1,6 @@
 #include "HostPrograms.h"
 #include "CurrentPreset.h"
-#include "PluginProcessor.h"
+#include "PresetManager.h"
 #include "PresetLibrary.h"
 
 int numPrograms()
@@ -24,10 +24,10 @@ int currentProgramIndex (const CurrentPreset& preset)
     return currentSettingsProgram();
 }
 
-void loadProgram (NorvaneProcessor& processor, int index)
+void loadProgram (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, int index)
 {
     if (const auto* preset = factoryPresetAt (index))
-        loadPreset (processor, { preset->name, index, {} });
+        loadPreset (parameters, current, { preset->name, index, {} });
 }
 
 juce::String programName (int index)

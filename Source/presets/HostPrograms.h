@@ -1,9 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 class CurrentPreset;
-class NorvaneProcessor;
 
 // The host's program list: the factory presets in table order, then one entry that stands for
 // the settings as they are, current while no factory preset is: in a fresh instance, after a
@@ -25,6 +24,6 @@ int currentProgramIndex (const CurrentPreset& preset);
 
 // Loads the factory preset at a position; does nothing for the current settings or a position
 // outside the list.
-void loadProgram (NorvaneProcessor& processor, int index);
+void loadProgram (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, int index);
 
 juce::String programName (int index);

@@ -1,6 +1,6 @@
 #include "PresetFile.h"
-#include "ParameterLayout.h"
-#include "UntrustedXml.h"
+#include "plugin/ParameterLayout.h"
+#include "plugin/UntrustedXml.h"
 
 namespace PresetFile
 {

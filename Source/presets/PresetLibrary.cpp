@@ -1,6 +1,7 @@
 #include "PresetLibrary.h"
-#include "PluginProcessor.h"
+#include "CurrentPreset.h"
 #include "PresetFile.h"
+#include "PresetManager.h"
 
 #include <algorithm>
 
@@ -61,20 +62,20 @@ std::vector<PresetEntry> listPresets (const juce::File& folder)
     return entries;
 }
 
-juce::Result loadPreset (NorvaneProcessor& processor, const PresetEntry& preset)
+juce::Result loadPreset (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, const PresetEntry& preset)
 {
     if (const auto* factory = factoryPresetAt (preset.factoryIndex))
-        return processor.currentPreset.load (preset.name, [&]
-        { return applyPresetXml (*createPresetXml (*factory), processor.apvts, UnnamedParameters::reset); });
+        return current.load (preset.name, [&]
+        { return applyPresetXml (*createPresetXml (*factory), parameters, UnnamedParameters::reset); });
 
     std::unique_ptr<juce::XmlElement> document;
 
     if (auto result = PresetFile::read (preset.file, document); result.failed())
         return result;
 
-    return processor.currentPreset.load (preset.name, [&]
+    return current.load (preset.name, [&]
     {
-        const auto result = applyPresetXml (*document, processor.apvts, UnnamedParameters::reset);
+        const auto result = applyPresetXml (*document, parameters, UnnamedParameters::reset);
         return result.wasOk() ? result : PresetFile::refusal (preset.file, result.getErrorMessage());
     });
 }
@@ -98,27 +99,27 @@ juce::File userPresetFile (const juce::File& folder, const juce::String& name)
     return folder.getChildFile (name + ".xml");
 }
 
-juce::Result savePreset (NorvaneProcessor& processor, const juce::String& name)
+juce::Result savePreset (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, const juce::File& folder,
+                         const juce::String& name)
 {
     if (const auto problem = presetNameProblem (name); problem.isNotEmpty())
         return juce::Result::fail (problem);
 
-    const auto folder = processor.presetManager.getPresetDirectory();
     const auto file = userPresetFile (folder, name);
 
     if ((! folder.isDirectory() && folder.createDirectory().failed())
-        || ! writePresetFile (*createPresetXml (name, processor.apvts), file))
+        || ! writePresetFile (*createPresetXml (name, parameters), file))
         return juce::Result::fail ("Cannot write \"" + file.getFileName() + "\"");
 
-    processor.currentPreset.set ({ name, false });
+    current.set ({ name, false });
     return juce::Result::ok();
 }
 
-juce::Result deletePreset (NorvaneProcessor& processor, const PresetEntry& preset)
+juce::Result deletePreset (CurrentPreset& current, const PresetEntry& preset)
 {
     if (preset.isFactory() || ! preset.file.deleteFile())
         return juce::Result::fail ("Cannot delete \"" + preset.file.getFileName() + "\"");
 
-    processor.currentPreset.set ({});
+    current.set ({});
     return juce::Result::ok();
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-class NorvaneProcessor;
+class CurrentPreset;
 
 // One preset a user can choose: a factory preset, loaded from the table whatever happened to
 // its file, or a user's file in the preset folder.
@@ -27,7 +27,7 @@ juce::String factoryFileName (int factoryIndex);
 // Loads a preset as a whole: it sets every parameter it names as a change gesture and the
 // others to their defaults, and becomes the current preset. A file that cannot be loaded
 // changes nothing and fails with a one-line message naming it. Message thread only.
-juce::Result loadPreset (NorvaneProcessor& processor, const PresetEntry& preset);
+juce::Result loadPreset (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, const PresetEntry& preset);
 
 // Why a name cannot be a user preset's file name, or an empty string if it can.
 juce::String presetNameProblem (const juce::String& name);
@@ -35,9 +35,10 @@ juce::String presetNameProblem (const juce::String& name);
 // The file a user preset of this name is saved to.
 juce::File userPresetFile (const juce::File& folder, const juce::String& name);
 
-// Writes the present settings as a user preset, in the factory files' format, and makes it the
-// current preset. Replaces an existing file; the caller asks first. Message thread only.
-juce::Result savePreset (NorvaneProcessor& processor, const juce::String& name);
+// Writes the present settings as a user preset in the folder, in the factory files' format, and
+// makes it the current preset. Replaces an existing file; the caller asks first. Message thread only.
+juce::Result savePreset (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, const juce::File& folder,
+                         const juce::String& name);
 
 // Deletes a user preset's file; the settings stay, and no preset is current any more.
-juce::Result deletePreset (NorvaneProcessor& processor, const PresetEntry& preset);
+juce::Result deletePreset (CurrentPreset& current, const PresetEntry& preset);

@@ -1,5 +1,5 @@
 #include "PresetManager.h"
-#include "ParameterLayout.h"
+#include "plugin/ParameterLayout.h"
 
 #include <algorithm>
 #include <cmath>

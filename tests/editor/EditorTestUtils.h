@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EditorZoom.h"
-#include "ParameterLayout.h"
-#include "PluginEditor.h"
-#include "PluginProcessor.h"
+#include "editor/EditorZoom.h"
+#include "plugin/ParameterLayout.h"
+#include "editor/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
 #include "PixelTestUtils.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "EditorTestUtils.h"
 #include "PixelTestUtils.h"
 #include "Processing.h"
-#include "PresetLibrary.h"
+#include "presets/PresetLibrary.h"
 #include "QuorinAudio/Colors.h"
 
 namespace

@@ -1,5 +1,5 @@
 #include "EngineTestUtils.h"
-#include "ParameterLayout.h"
+#include "plugin/ParameterLayout.h"
 #include "ProcessorProbe.h"
 #include "SineProbe.h"
 

@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "Processing.h"
 
 #include <gtest/gtest.h>

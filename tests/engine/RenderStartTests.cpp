@@ -1,5 +1,5 @@
 #include "EngineTestUtils.h"
-#include "PresetManager.h"
+#include "presets/PresetManager.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "ParameterLayout.h"
-#include "PluginProcessor.h"
+#include "plugin/ParameterLayout.h"
+#include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

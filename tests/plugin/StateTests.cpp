@@ -1,6 +1,6 @@
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "Processing.h"
-#include "ParameterLayout.h"
+#include "plugin/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "../tools/RendererRun.h"
-#include "ParameterLayout.h"
-#include "PluginProcessor.h"
-#include "PresetFile.h"
-#include "PresetManager.h"
+#include "plugin/ParameterLayout.h"
+#include "plugin/PluginProcessor.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetManager.h"
 #include "Processing.h"
-#include "UntrustedXml.h"
+#include "plugin/UntrustedXml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ParameterLayout.h"
-#include "PluginProcessor.h"
-#include "PresetFile.h"
-#include "PresetLibrary.h"
-#include "PresetManager.h"
+#include "plugin/ParameterLayout.h"
+#include "plugin/PluginProcessor.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetLibrary.h"
+#include "presets/PresetManager.h"
 #include "Processing.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +134,7 @@ TEST_F (Presets, CurrentProgramIsHonestInEveryStateAndReapplyingItChangesNothing
         { "fresh", [] (NorvaneProcessor&) {}, currentSettings },
         { "factory preset chosen", [] (NorvaneProcessor& p) { p.setCurrentProgram (14); }, 14 },
         { "factory preset edited", [] (NorvaneProcessor& p) { p.setCurrentProgram (14); setParameter (p, IDs::warmth, 3.0f); }, 14 },
-        { "user preset saved", [] (NorvaneProcessor& p) { setParameter (p, IDs::warmth, 3.0f); ASSERT_TRUE (savePreset (p, "Mine").wasOk()); }, currentSettings },
+        { "user preset saved", [] (NorvaneProcessor& p) { setParameter (p, IDs::warmth, 3.0f); ASSERT_TRUE (savePreset (p.apvts, p.currentPreset, p.presetManager.getPresetDirectory(), "Mine").wasOk()); }, currentSettings },
         { "edited session restored", [] (NorvaneProcessor& p) {
               NorvaneProcessor source;
               source.setCurrentProgram (9);
@@ -192,7 +192,7 @@ TEST_F (Presets, FactoryPresetsLoadAsShippedWhateverHappenedToTheirFiles)
     for (const auto* name : { "Vocal Silk", "Broadcast" })
     {
         setAllToMaximum (processor);
-        ASSERT_TRUE (loadPreset (processor, entryNamed (name)).wasOk());
+        ASSERT_TRUE (loadPreset (processor.apvts, processor.currentPreset, entryNamed (name)).wasOk());
         expectValues (processor, factoryValues (*findFactoryPreset (name)));
     }
 }
@@ -236,7 +236,7 @@ TEST_F (Presets, UserFileSetsWhatItNamesClampsOutOfRangeIgnoresUnknownIdsAndDefa
     NorvaneProcessor processor;
     setAllToMaximum (processor);
 
-    const auto result = loadPreset (processor, entryNamed ("Mine"));
+    const auto result = loadPreset (processor.apvts, processor.currentPreset, entryNamed ("Mine"));
 
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 12.0f);
@@ -273,7 +273,7 @@ TEST_F (Presets, FilesThatCannotBeLoadedSayWhyInOneLineAndChangeNothing)
         SCOPED_TRACE (reason);
         writeUserFile ("Broken.xml", text);
 
-        const auto result = loadPreset (processor, entryNamed ("Broken"));
+        const auto result = loadPreset (processor.apvts, processor.currentPreset, entryNamed ("Broken"));
 
         EXPECT_EQ (result.getErrorMessage(), "Cannot read \"Broken.xml\": " + reason);
         EXPECT_FALSE (result.getErrorMessage().containsAnyOf ("\r\n"));
@@ -316,7 +316,7 @@ TEST_F (Presets, SavedPresetHasTheFactoryFormatAndLoadsBack)
     setParameter (processor, IDs::oversampling, 1.0f);
     const auto saved = valuesOf (processor);
 
-    ASSERT_TRUE (savePreset (processor, "My Tape").wasOk());
+    ASSERT_TRUE (savePreset (processor.apvts, processor.currentPreset, processor.presetManager.getPresetDirectory(), "My Tape").wasOk());
     EXPECT_EQ (processor.currentPreset.get().name, "My Tape");
     EXPECT_FALSE (processor.currentPreset.get().modified);
 
@@ -331,7 +331,7 @@ TEST_F (Presets, SavedPresetHasTheFactoryFormatAndLoadsBack)
     EXPECT_EQ (xml->getChildElement (11)->getStringAttribute ("id"), "oversampling");
 
     setAllToMaximum (processor);
-    ASSERT_TRUE (loadPreset (processor, entryNamed ("My Tape")).wasOk());
+    ASSERT_TRUE (loadPreset (processor.apvts, processor.currentPreset, entryNamed ("My Tape")).wasOk());
     EXPECT_EQ (valuesOf (processor), saved);
 }
 
@@ -342,7 +342,7 @@ TEST_F (Presets, NamesTheFileSystemCannotHoldOrFactoryNamesAreRefused)
     for (const auto* name : { "", "   ", "a/b", "what?", "x:y", "\"quoted\"", ".hidden", " padded", "Default", "vocal silk" })
     {
         EXPECT_TRUE (presetNameProblem (name).isNotEmpty()) << name;
-        EXPECT_TRUE (savePreset (processor, name).failed()) << name;
+        EXPECT_TRUE (savePreset (processor.apvts, processor.currentPreset, processor.presetManager.getPresetDirectory(), name).failed()) << name;
     }
 
     EXPECT_TRUE (presetNameProblem ("Drum Bus 2 (long)").isEmpty());
@@ -353,14 +353,14 @@ TEST_F (Presets, DeletingAUserPresetRemovesItsFileAndKeepsTheSettings)
 {
     NorvaneProcessor processor;
     setParameter (processor, IDs::warmth, 66.0f);
-    ASSERT_TRUE (savePreset (processor, "Gone Soon").wasOk());
+    ASSERT_TRUE (savePreset (processor.apvts, processor.currentPreset, processor.presetManager.getPresetDirectory(), "Gone Soon").wasOk());
 
-    ASSERT_TRUE (deletePreset (processor, entryNamed ("Gone Soon")).wasOk());
+    ASSERT_TRUE (deletePreset (processor.currentPreset, entryNamed ("Gone Soon")).wasOk());
 
     EXPECT_FALSE (folder.getChildFile ("Gone Soon.xml").exists());
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 66.0f);
     EXPECT_EQ (processor.currentPreset.get().name, "");
-    EXPECT_TRUE (deletePreset (processor, listPresets (folder)[0]).failed()) << "factory presets cannot be deleted";
+    EXPECT_TRUE (deletePreset (processor.currentPreset, listPresets (folder)[0]).failed()) << "factory presets cannot be deleted";
 }
 
 // A session reopens with the preset's name and its mark, and a host's program index that

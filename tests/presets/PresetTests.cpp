@@ -1,7 +1,7 @@
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "Processing.h"
-#include "PresetManager.h"
-#include "ParameterLayout.h"
+#include "presets/PresetManager.h"
+#include "plugin/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Every thread a host drives the plug-in from, at once. Run under ThreadSanitizer too, where a
 // data race on anything they share fails the run.
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "ReliabilityTestUtils.h"
 
 #include <gtest/gtest.h>

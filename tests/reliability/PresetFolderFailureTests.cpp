@@ -1,5 +1,5 @@
 #include "ReliabilityTestUtils.h"
-#include "PresetManager.h"
+#include "presets/PresetManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BufferChecks.h"
-#include "ParameterLayout.h"
-#include "PluginProcessor.h"
+#include "plugin/ParameterLayout.h"
+#include "plugin/PluginProcessor.h"
 #include "Processing.h"
 #include "SignalSources.h"
 

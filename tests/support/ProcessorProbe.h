@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 // The one door the tests have into the engine, for the few checks the audio output cannot
 // show: the processor names this probe its friend.

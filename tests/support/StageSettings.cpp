@@ -1,5 +1,5 @@
 #include "StageSettings.h"
-#include "ParameterLayout.h"
+#include "plugin/ParameterLayout.h"
 #include "Processing.h"
 
 namespace TestSupport

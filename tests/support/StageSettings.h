@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PluginProcessor.h"
-#include "PresetManager.h"
+#include "plugin/PluginProcessor.h"
+#include "presets/PresetManager.h"
 
 // Standard settings of the eight controls of the five tone stages, held as presets are.
 namespace TestSupport

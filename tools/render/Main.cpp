@@ -2,7 +2,7 @@
 #include "BatchRender.h"
 #include "DemoSignal.h"
 #include "EditorSnapshot.h"
-#include "EditorZoom.h"
+#include "editor/EditorZoom.h"
 #include "PngFile.h"
 #include "ProgressReporter.h"
 #include "SettingPlot.h"

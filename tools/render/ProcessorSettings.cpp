@@ -1,7 +1,7 @@
 #include "ProcessorSettings.h"
 
-#include "ParameterLayout.h"
-#include "PresetLibrary.h"
+#include "plugin/ParameterLayout.h"
+#include "presets/PresetLibrary.h"
 
 namespace
 {
@@ -52,7 +52,7 @@ juce::Result applyPresetFile (NorvaneProcessor& processor, const juce::File& fil
     if (! file.existsAsFile())
         return fail ("preset file not found: " + file.getFullPathName());
 
-    if (auto result = loadPreset (processor, { name, -1, file }); result.failed())
+    if (auto result = loadPreset (processor.apvts, processor.currentPreset, { name, -1, file }); result.failed())
         return fail (result.getErrorMessage() + " (" + file.getFullPathName() + ")");
 
     return juce::Result::ok();
@@ -94,7 +94,7 @@ juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameO
     }
 
     if (const auto* preset = findFactoryPreset (nameOrFile))
-        return loadPreset (processor, { preset->name, (int) (preset - factoryPresets.data()), {} });
+        return loadPreset (processor.apvts, processor.currentPreset, { preset->name, (int) (preset - factoryPresets.data()), {} });
 
     const auto folder = processor.presetManager.getPresetDirectory();
 

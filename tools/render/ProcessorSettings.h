@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 // The settings a render, a snapshot or a plot applies to a fresh processor, in the order given
 // on the command line: a preset first, then single parameters, then the gain-match switch.

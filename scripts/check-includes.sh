@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Checks that the sources include one another one way only, from the bottom up:
+#   QuorinAudio/, dsp/   the kit and the DSP stages: nothing of ours beyond their own folder
+#   engine/              the engine's pieces: dsp/
+#   plugin/              the parameter layout, the saved state, the XML reader: engine/, dsp/
+#   presets/             preset files, the library, the current preset, host programs: plugin/
+#                        (not the processor), engine/, dsp/
+#   the processor        plugin/PluginProcessor: everything but the editor, whose window it
+#                        creates (PluginProcessor.cpp may include editor/PluginEditor.h)
+#   editor/              everything
+# and that no two files depend on each other, the processor and its editor excepted.
+set -euo pipefail
+source_dir="${1:-$(cd "$(dirname "$0")/.." && pwd)/Source}"
+cd "$source_dir"
+
+layer()
+{
+    case "$1" in
+        QuorinAudio/*) echo kit ;;
+        dsp/*) echo dsp ;;
+        engine/*) echo engine ;;
+        plugin/PluginProcessor.*) echo processor ;;
+        plugin/*) echo plugin ;;
+        presets/*) echo presets ;;
+        editor/*) echo editor ;;
+        *) echo unknown ;;
+    esac
+}
+
+allowed()
+{
+    case "$1" in
+        kit) echo "kit" ;;
+        dsp) echo "dsp" ;;
+        engine) echo "engine dsp" ;;
+        plugin) echo "plugin engine dsp" ;;
+        presets) echo "presets plugin engine dsp" ;;
+        processor) echo "processor presets plugin engine dsp" ;;
+        editor) echo "editor processor presets plugin engine dsp kit" ;;
+    esac
+}
+
+failures=0
+edges=()
+
+while IFS= read -r file; do
+    from="$(layer "$file")"
+    while IFS= read -r included; do
+        if [[ "$included" == */* ]]; then target="$included"; else target="$(dirname "$file")/$included"; fi
+        [ -f "$target" ] || continue
+        to="$(layer "$target")"
+        edges+=("${file%.*} ${target%.*}")
+
+        [ "$file" = plugin/PluginProcessor.cpp ] && [ "$target" = editor/PluginEditor.h ] && continue
+        if [[ " $(allowed "$from") " != *" $to "* ]]; then
+            echo "$file includes $target: $from may not depend on $to"
+            failures=$((failures + 1))
+        fi
+    done < <(sed -n 's/^[[:space:]]*#include "\([^"]*\)".*/\1/p' "$file")
+done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort)
+
+# Two files that depend on each other, counting a header and its source as one.
+declare -A depends
+for edge in "${edges[@]}"; do
+    read -r a b <<< "$edge"
+    [ "$a" = "$b" ] && continue
+    depends["$a $b"]=1
+done
+for pair in "${!depends[@]}"; do
+    read -r a b <<< "$pair"
+    [[ "$a" < "$b" ]] || continue
+    [ -n "${depends["$b $a"]:-}" ] || continue
+    [ "$a $b" = "editor/PluginEditor plugin/PluginProcessor" ] && continue
+    echo "$a and $b depend on each other"
+    failures=$((failures + 1))
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures include(s) against the layering"
+    exit 1
+fi
+echo "Includes run one way: kit and dsp, engine, plugin, presets, processor, editor"
