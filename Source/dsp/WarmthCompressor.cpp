@@ -18,6 +18,20 @@ constexpr Weights gentleWeights { 0.55f, 0.25f, 0.12f, 0.05f, 0.03f };
 constexpr Weights neutralWeights { 0.40f, 0.25f, 0.18f, 0.12f, 0.05f };
 constexpr Weights firmWeights { 0.20f, 0.20f, 0.25f, 0.20f, 0.15f };
 
+// Below this amount the stage passes its input through untouched.
+bool isIdle (const WarmthCompressor& stage) noexcept
+{
+    return stage.amount < 0.001f;
+}
+
+// The meter's powers follow each block's mean squares with a 300 ms time constant.
+void followPower (WarmthCompressor& stage, float inputSquares, float outputSquares, int numSamples) noexcept
+{
+    const auto keep = (float) std::exp (-numSamples / (0.3 * stage.sampleRate));
+    stage.inputPower = keep * stage.inputPower + (1.0f - keep) * inputSquares / (float) numSamples;
+    stage.outputPower = keep * stage.outputPower + (1.0f - keep) * outputSquares / (float) numSamples;
+}
+
 Weights interpolated (const Weights& from, const Weights& to, float t) noexcept
 {
     Weights result {};
@@ -144,11 +158,24 @@ void clearState (WarmthCompressor& stage) noexcept
     stage.topShelfAStates = {};
     stage.bodyBoostBStates = {};
     stage.topShelfBStates = {};
+    stage.inputPower = 0.0f;
+    stage.outputPower = 0.0f;
+}
+
+float audibleGain (const WarmthCompressor& stage) noexcept
+{
+    // Far below anything audible the ratio says nothing.
+    constexpr float silentPower = 1.0e-12f;
+
+    if (isIdle (stage) || stage.inputPower < silentPower)
+        return 1.0f;
+
+    return std::sqrt (stage.outputPower / stage.inputPower);
 }
 
 bool hasFiniteState (const WarmthCompressor& stage) noexcept
 {
-    return allFinite (stage.meanSquare, stage.smoothedGain, stage.dcLastOut, stage.dcLastIn,
+    return allFinite (stage.meanSquare, stage.smoothedGain, stage.inputPower, stage.outputPower, stage.dcLastOut, stage.dcLastIn,
                       stage.lowMidDipStates, stage.bodyBoostAStates, stage.topShelfAStates,
                       stage.bodyBoostBStates, stage.topShelfBStates);
 }
@@ -168,7 +195,7 @@ void updateControls (WarmthCompressor& stage, float warmthPercent, float charact
 // registers on every sample. No value crosses from the second pass back into the first.
 void WarmthCompressor::process (float* left, float* right, int numSamples) noexcept
 {
-    if (amount < 0.001f || numSamples < 1)
+    if (isIdle (*this) || numSamples < 1)
         return;
 
     float weightedSlope = 0.0f;
@@ -184,6 +211,7 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
     const float attack = attackCoeff, release = releaseCoeff, dc = dcCoeff, targetDrive = driveTarget;
 
     float squareLevel = meanSquare, gain = smoothedGain, driveNow = drive;
+    float inputSquares = 0.0f, outputSquares = 0.0f;
     auto dcIn = dcLastIn;
     auto dcOut = dcLastOut;
     VoicingLanes voicings (*this);
@@ -202,6 +230,7 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
             const float inL = runLeft[i];
             const float inR = runRight[i];
 
+            inputSquares += inL * inL + inR * inR;
             const float mid = (inL + inR) * 0.5f;
             squareLevel = d * squareLevel + (1.0f - d) * mid * mid;
 
@@ -228,6 +257,7 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
 
             runLeft[i] = inL * (1.0f - wetShare) + wetShare * outL;
             runRight[i] = inR * (1.0f - wetShare) + wetShare * outR;
+            outputSquares += runLeft[i] * runLeft[i] + runRight[i] * runRight[i];
         }
     }
 
@@ -235,6 +265,7 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
     meanSquare = squareLevel;
     smoothedGain = gain;
     drive = driveNow;
+    followPower (*this, inputSquares, outputSquares, numSamples);
     dcLastIn = dcIn;
     dcLastOut = dcOut;
 }

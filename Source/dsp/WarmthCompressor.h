@@ -26,6 +26,11 @@ struct WarmthCompressor
     std::array<float, 2> dcLastOut {};
     std::array<float, 2> dcLastIn {};
 
+    // The stage's input and output power, smoothed over a few hundred milliseconds, so that a
+    // meter can show the level change the listener hears from the whole stage.
+    float inputPower = 0.0f;
+    float outputPower = 0.0f;
+
     // Shared by both voicings; states: voicing A left, A right, voicing B left, B right.
     Biquad lowMidDip;
     std::array<BiquadState, 4> lowMidDipStates {};
@@ -58,3 +63,8 @@ void updateControls (WarmthCompressor& stage, float warmthPercent, float charact
 
 // Moves the gliding drive straight to its target.
 void startAtTargets (WarmthCompressor& stage) noexcept;
+
+// The level change the listener hears from the stage, linear: its output power against its input
+// power. Compression, saturation, voicing and the wet blend all show in it, as they do in what
+// comes out. An idle stage changes nothing, whatever gain it last held.
+float audibleGain (const WarmthCompressor& stage) noexcept;

@@ -311,11 +311,14 @@ void NorvaneEditor::announceNewWindowSize()
     setResizeLimits (editorWidth, editorHeight, editorWidth, editorHeight);
 }
 
+// Every setting at its default is what a fresh instance has: no preset is current any more.
 void NorvaneEditor::resetAllParameters()
 {
     for (auto* parameter : norvaneProcessor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             ranged->setValueNotifyingHost (ranged->getDefaultValue());
+
+    norvaneProcessor.currentPreset.set ({});
 }
 
 juce::String NorvaneEditor::knobValueText (double value)

@@ -181,7 +181,8 @@ void measureBlock (LevelMeter& meter, LevelReadings& readings, const float* cons
 void publishStageGains (MeterValues& values, const WarmthCompressor& warmth, const CohesionEngine& cohesion,
                         const GainMatching& matching, bool gainMatchingOn) noexcept
 {
-    publish (values.warmthGain, warmth.smoothedGain);
+    // A reduction meter: where the stage makes the signal louder, it reduces nothing.
+    publish (values.warmthGain, std::min (1.0f, audibleGain (warmth)));
     publish (values.cohesionGain, std::min ({ cohesion.lowBandGain, cohesion.midBandGain, cohesion.highBandGain }));
     publish (values.gainMatchingGain, (float) matching.autoGainValue);
     values.gainMatchingOn.store (gainMatchingOn, std::memory_order_relaxed);

@@ -25,7 +25,7 @@ struct MeterValues
 {
     LevelReadings input;
     LevelReadings output;
-    std::atomic<float> warmthGain { 1.0f };       // the warmth compressor's gain, linear
+    std::atomic<float> warmthGain { 1.0f };       // the warmth compressor's gain as heard through its blend, linear
     std::atomic<float> cohesionGain { 1.0f };     // the cohesion engine's lowest band gain, linear
     std::atomic<float> gainMatchingGain { 1.0f }; // the gain matching's correction, linear
     std::atomic<bool> gainMatchingOn { false };

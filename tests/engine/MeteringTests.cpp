@@ -202,31 +202,51 @@ void expectReadingMatchesState (float reading, float stageGain, const std::strin
 {
     EXPECT_NEAR (decibels (reading), decibels (stageGain), 0.1) << what;
 }
+
+double rmsDecibels (const juce::AudioBuffer<float>& buffer, int start)
+{
+    double sum = 0.0;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = start; i < buffer.getNumSamples(); ++i)
+            sum += juce::square ((double) buffer.getSample (c, i));
+
+    return 10.0 * std::log10 (sum / (buffer.getNumChannels() * (buffer.getNumSamples() - start)));
+}
+
+// The level change a lone warmth stage makes to a steady tone, in dB, measured once it settled.
+double measuredLevelChange (WarmthCompressor& stage, float warmth, float amplitude, double rate)
+{
+    updateControls (stage, warmth, 0.0f);
+    prepare (stage, rate);
+    startAtTargets (stage);
+
+    const auto input = SineProbe::sine (2, (int) (2.0 * rate), toneHz, rate, amplitude);
+    auto output = input;
+    stage.process (output.getWritePointer (0), output.getWritePointer (1), output.getNumSamples());
+
+    const auto settled = (int) (1.5 * rate);
+    return rmsDecibels (output, settled) - rmsDecibels (input, settled);
+}
 } // namespace
 
-// The warmth compressor's reading is its own gain, below, inside and above its knee.
+// The warmth reading is the reduction the stage makes to what comes out, below, inside and above
+// its knee: where the saturation makes a quiet tone louder, it reads no reduction.
 TEST (MeterGainReduction, WarmthCompressorAtThreeLevels)
 {
-    struct Case
+    for (const auto levelDb : { -36.0f, -18.0f, -3.0f })
     {
-        float levelDb;
-        double minimumReductionDb;
-    };
-
-    for (const auto c : { Case { -36.0f, 0.0 }, Case { -18.0f, 0.5 }, Case { -3.0f, 2.0 } })
-    {
+        const auto amplitude = (float) std::pow (10.0, levelDb / 20.0);
         NorvaneProcessor processor;
         setParameter (processor, IDs::warmth, 100.0f);
         setParameter (processor, IDs::cohesion, 0.0f);
         processor.prepareToPlay (44100.0, 512);
-        processTone (processor, 2, 44100.0, 512, (float) std::pow (10.0, c.levelDb / 20.0), 2.0);
+        processTone (processor, 2, 44100.0, 512, amplitude, 2.0);
 
-        const auto reading = processor.meters().warmthGain.load();
-        ProcessorProbe probe (processor);
-        const auto what = std::to_string (c.levelDb) + " dBFS";
-        expectReadingMatchesState (reading, probe.warmthCompressor().smoothedGain, what);
-        EXPECT_LE (decibels (reading), -c.minimumReductionDb + 1.0e-6) << what;
-        EXPECT_LE (reading, 1.0f) << what;
+        WarmthCompressor lone;
+        const auto change = measuredLevelChange (lone, 100.0f, amplitude, 44100.0);
+        const auto what = std::to_string (levelDb) + " dBFS";
+        EXPECT_NEAR (readDb (processor.meters().warmthGain), std::min (change, 0.0), 0.5) << what;
+        EXPECT_LE (processor.meters().warmthGain.load(), 1.0f) << what;
     }
 }
 
@@ -297,4 +317,34 @@ TEST (LevelMeterBallistics, NonFiniteBlockOnlyLightsTheClipMark)
         EXPECT_EQ (readings.peak[0].load(), 0.5f) << bad;
         EXPECT_EQ (readings.heldPeak[0].load(), 0.5f) << bad;
     }
+}
+
+// The warmth reading is the level change the listener hears from the stage: at a small amount
+// the wet blend lets little of the compressor's own gain through.
+TEST (MeterGainReduction, WarmthReadingIsTheLevelChangeTheStageMakes)
+{
+    constexpr double rate = 44100.0;
+
+    for (const auto warmth : { 3.0f, 25.0f, 100.0f })
+    {
+        WarmthCompressor stage;
+        const auto heard = measuredLevelChange (stage, warmth, minusSixDb, rate);
+        EXPECT_NEAR (decibels (audibleGain (stage)), heard, 1.0) << "warmth " << warmth;
+    }
+}
+
+// A stage turned down to idle keeps its last gain, but compresses nothing: it reads no reduction.
+TEST (MeterGainReduction, IdleWarmthReadsNoReduction)
+{
+    NorvaneProcessor processor;
+    setParameter (processor, IDs::warmth, 55.0f);
+    setParameter (processor, IDs::cohesion, 0.0f);
+    processor.prepareToPlay (44100.0, 512);
+    processTone (processor, 2, 44100.0, 512, minusSixDb, 1.0);
+    ASSERT_LT (readDb (processor.meters().warmthGain), -1.0);
+
+    setParameter (processor, IDs::warmth, 0.0f);
+    processTone (processor, 2, 44100.0, 512, minusSixDb, 1.0);
+
+    EXPECT_EQ (processor.meters().warmthGain.load(), 1.0f);
 }
