@@ -11,7 +11,8 @@ command -v lv2ls >/dev/null && command -v lv2info >/dev/null || { echo "lilv-uti
 search="$(mktemp -d)"
 trap 'rm -rf "$search"' EXIT
 ln -s "$bundle" "$search/Norvane.lv2"
-export LV2_PATH="$search"
+# The LV2 core specification (Debian's lv2-dev) names the plug-in classes for lilv.
+export LV2_PATH="$search:/usr/lib/lv2"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -23,6 +24,11 @@ grep -q "Name: *Norvane$" <<<"$info" || fail "lv2info shows no name Norvane"
 grep -q "Has latency: *yes" <<<"$info" || fail "no latency port"
 [ "$(grep -c 'lv2core#AudioPort' <<<"$info")" -eq 4 ] || fail "expected two audio inputs and two audio outputs"
 grep -q "Author Email: *mailto:" <<<"$info" || fail "author e-mail is not a mailto: address"
+# Hosts file the plug-in by its class: a saturation and compression effect, not a plain "Plugin".
+grep -Eq "^[[:space:]]*Class: *(Distortion|Compressor) Plugin$" <<<"$info" || fail "lv2info shows the class $(grep Class: <<<"$info")"
+ttl="$(cat "$bundle"/*.ttl)"
+grep -q "lv2:DistortionPlugin, lv2:CompressorPlugin" <<<"$ttl" || fail "the bundle does not declare the distortion and compressor classes"
+grep -q 'doap:description "Warmth for' <<<"$ttl" || fail "the description is only the name"
 
 # lv2info lists the presets by label, one per indented line after "Presets:", in an order of its own.
 presets=(

@@ -32,6 +32,19 @@ TEST_P (HostIdentity, NameBusesAndMidiAreWhatTheProcessorDeclares)
     EXPECT_TRUE (plugin->hasEditor());
 }
 
+// Hosts file the plug-in where a user browses for a saturation and compression effect.
+TEST_P (HostIdentity, FiledAsASaturationAndCompressionEffect)
+{
+    auto plugin = loadPlugin (kind());
+    ASSERT_NE (plugin.instance, nullptr);
+
+    const auto category = plugin->getPluginDescription().category;
+    if (kind() == PluginKind::vst3)
+        EXPECT_EQ (category, "Fx|Distortion|Dynamics");
+    else
+        EXPECT_TRUE (category == "Distortion Plugin" || category == "Compressor Plugin") << category;
+}
+
 // LV2 has no layout negotiation: the bundle declares its two stereo port groups, and an LV2
 // host feeds a mono source to both inputs. VST3 hosts negotiate, and mono is accepted there.
 // (A VST3 host may also switch a bus off at any time; the wrapper then feeds silence, so a
