@@ -1,12 +1,4 @@
 #include "DcBlocker.h"
-#include "Biquad.h"
-
-#include <cmath>
-
-float poleKeepingTheCornerOf44k1 (double sampleRate) noexcept
-{
-    return (float) std::pow (0.995, 44100.0 / sampleRate);
-}
 
 void applyDcBlocker (DcBlocker& blocker, float* const* channels, int numChannels, int numSamples) noexcept
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Biquad.h"
+
 #include <array>
 
 // First-order DC blocker, y = x - x[n-1] + pole * y[n-1]; the pole is its one setting.
@@ -11,16 +13,20 @@ inline float blockDc (float x, float& lastIn, float& lastOut, float pole) noexce
     return y;
 }
 
+// The pole that puts the corner at 10 Hz at this rate: below the lowest bass notes, so kick
+// drums and 808s keep their weight, while an offset is gone within a quarter of a second.
+constexpr float dcBlockerPole (double sampleRate) noexcept
+{
+    return 1.0f - BiquadDesign::twoPi * 10.0f / (float) sampleRate;
+}
+
 // The output's DC blocker: two channels of it.
 struct DcBlocker
 {
-    float pole = 0.995f;
+    float pole = dcBlockerPole (44100.0); // until prepared for the host's rate
     std::array<float, 2> dcBlockerLastOut {};
     std::array<float, 2> dcBlockerLastIn {};
 };
-
-// The pole that keeps, at this rate, the corner a pole of 0.995 has at 44.1 kHz (about 35 Hz).
-float poleKeepingTheCornerOf44k1 (double sampleRate) noexcept;
 
 // Processes up to two channels in place.
 void applyDcBlocker (DcBlocker& blocker, float* const* channels, int numChannels, int numSamples) noexcept;

@@ -174,7 +174,7 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     const auto oversampledNeed = oversampledBlockSize + lookaheadLength (hostRate * oversamplingFactor (2));
     prepare (dryPath, numChannels, preparedBlockSize, oversampledBlockSize, juce::jmax (preparedBlockSize + longestLatency, oversampledNeed) + 1);
     prepare (bypassFade, numChannels, preparedBlockSize, longestLatency, hostRate);
-    dcBlocker.pole = poleKeepingTheCornerOf44k1 (hostRate);
+    dcBlocker.pole = dcBlockerPole (hostRate);
     prepare (inputMeter, hostRate);
     prepare (outputMeter, hostRate);
 

@@ -65,7 +65,7 @@ TEST_P (MixZero, GivesTheAlignedDryPathOnly)
     {
         auto expected = delayed (input, latencyOfMode (0));
         expected.applyGain (std::pow (10.0f, -6.0f / 20.0f));
-        dcBlock (expected);
+        dcBlock (expected, rate);
         expected.applyGain (std::pow (10.0f, 4.0f / 20.0f));
         EXPECT_LT (maxDifference (output, expected), 2.0e-6f);
     }
@@ -92,7 +92,7 @@ TEST (BlockChain, HalfMixOfNeutralStagesIsAPureDelay)
     const auto output = processInBlocks (processor, input, 512);
 
     auto expected = delayed (input, 132);
-    dcBlock (expected);
+    dcBlock (expected, rate);
     EXPECT_LT (maxDifference (output, expected), 1.0e-6f);
 }
 
@@ -232,7 +232,7 @@ TEST (BlockChain, StereoFocusIsSkippedBelowItsThreshold)
     const auto output = processInBlocks (processor, input, 256);
 
     auto expected = delayed (input, processor.getLatencySamples());
-    dcBlock (expected);
+    dcBlock (expected, rate);
     EXPECT_LT (maxDifference (output, expected), 1.0e-6f);
     EXPECT_EQ (ProcessorProbe (processor).stereoFocusStage().bassState[0], 0.25f);
 }

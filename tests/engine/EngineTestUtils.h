@@ -12,10 +12,11 @@ namespace EngineTest
 {
 using namespace TestSupport;
 
-// The output DC blocker with its pole at 44.1 kHz, applied to a whole signal.
-inline void dcBlock (juce::AudioBuffer<float>& buffer)
+// The output DC blocker, its corner at 10 Hz at this rate, applied to a whole signal.
+inline void dcBlock (juce::AudioBuffer<float>& buffer, double rate)
 {
     DcBlocker blocker;
+    blocker.pole = (float) (1.0 - 2.0 * juce::MathConstants<double>::pi * 10.0 / rate);
     applyDcBlocker (blocker, buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
 }
 

@@ -34,7 +34,7 @@ TEST_P (FactoryPresetLevel, GainMatchingReturnsTheOutputToTheInputLevel)
     // little below the blocker's corner keeps that blocker from moving the level.
     auto input = beatMaterial (2, 20 * (int) rate, rate, 0.1);
     for (int pass = 0; pass < 3; ++pass)
-        dcBlock (input);
+        dcBlock (input, rate);
 
     const auto window = 4 * (int) rate, windowStart = input.getNumSamples() - window;
     const auto inputLevel = midRmsDecibels (input, windowStart, window);
