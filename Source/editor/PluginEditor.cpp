@@ -168,6 +168,7 @@ NorvaneEditor::NorvaneEditor (NorvaneProcessor& p)
     addAndMakeVisible (presetBar);
 
     setUpResetButton();
+    setUpValueEntry();
     setUpSettingsOverlay();
 
     setSize (editorWidth, editorHeight);
@@ -195,6 +196,11 @@ void NorvaneEditor::setUpKnobs()
         knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
         knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
         knob.setTooltip (description.tooltip);
+        // The value with its unit while the pointer rests on a knob or drags it. Shift or ctrl
+        // drags in fine steps (mouseDown), so neither may swap the knob into velocity mode.
+        knob.setPopupDisplayEnabled (true, true, this, 2000);
+        knob.setVelocityModeParameters (1.0, 1, 0.0, false);
+        knob.addMouseListener (this, false);
         addAndMakeVisible (knob);
 
         // Colour and "bipolar" are applied in every layout pass, not here.
@@ -206,10 +212,114 @@ void NorvaneEditor::setUpKnobs()
         };
     }
 
-    // After the set-up, so that the first value each attachment sets repaints the editor.
+    // After the set-up, so that the first value each attachment sets repaints the editor. The
+    // attachment gives the knob the parameter's own text; the unit follows it.
     for (size_t i = 0; i < knobTable().size(); ++i)
+    {
+        auto& knob = knobOf (knobTable()[i]);
         sliderAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            norvaneProcessor.apvts, knobTable()[i].parameterId, knobOf (knobTable()[i]));
+            norvaneProcessor.apvts, knobTable()[i].parameterId, knob);
+        const auto unit = parameterOf (knob).getLabel();
+        knob.setTextValueSuffix (unit.isEmpty() ? juce::String() : " " + unit);
+    }
+}
+
+juce::RangedAudioParameter& NorvaneEditor::parameterOf (const juce::Slider& knob)
+{
+    for (const auto& description : knobTable())
+        if (&knobOf (description) == &knob)
+            return *norvaneProcessor.apvts.getParameter (description.parameterId);
+
+    jassertfalse;
+    return *norvaneProcessor.apvts.getParameter (knobTable()[0].parameterId);
+}
+
+void NorvaneEditor::setUpValueEntry()
+{
+    valueEntry.setJustification (juce::Justification::centred);
+    valueEntry.setFont (Fonts::value());
+    valueEntry.setColour (juce::TextEditor::backgroundColourId, Colors::bgInput);
+    valueEntry.setColour (juce::TextEditor::textColourId, Colors::textValue);
+    valueEntry.setColour (juce::TextEditor::outlineColourId, Colors::borderButton);
+    valueEntry.setColour (juce::TextEditor::focusedOutlineColourId, Colors::teal);
+    valueEntry.setSelectAllWhenFocused (true);
+    addChildComponent (valueEntry);
+
+    const auto finish = [this] (bool apply)
+    {
+        if (apply && editedKnob != nullptr)
+            setFromTypedText (parameterOf (*editedKnob), valueEntry.getText());
+
+        editedKnob = nullptr;
+        valueEntry.setVisible (false);
+    };
+    valueEntry.onReturnKey = [finish] { finish (true); };
+    valueEntry.onEscapeKey = [finish] { finish (false); };
+    valueEntry.onFocusLost = [finish] { finish (false); };
+}
+
+bool NorvaneEditor::setFromTypedText (juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    const auto normalised = parameter.getValueForText (text);
+
+    if (std::isnan (normalised))
+        return false;
+
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalised);
+    parameter.endChangeGesture();
+    return true;
+}
+
+// Pixels of drag for a knob's whole range; a fine drag takes ten times as many.
+constexpr int normalDragPixels = 250;
+constexpr int fineDragPixels = 2500;
+
+void NorvaneEditor::mouseDown (const juce::MouseEvent& event)
+{
+    auto* knob = dynamic_cast<juce::Slider*> (event.eventComponent);
+
+    if (knob == nullptr)
+        return;
+
+    if (event.mods.isPopupMenu())
+        showKnobMenu (*knob);
+    else
+        knob->setMouseDragSensitivity (event.mods.isShiftDown() || event.mods.isCtrlDown() ? fineDragPixels : normalDragPixels);
+}
+
+void NorvaneEditor::showKnobMenu (juce::Slider& knob)
+{
+    juce::PopupMenu menu;
+    menu.addItem (typeValueItem, "Type a value...");
+    menu.addItem (resetToDefaultItem, "Reset to default");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&knob).withParentComponent (this),
+                        [safe = juce::Component::SafePointer<NorvaneEditor> (this), &knob] (int item)
+                        {
+                            if (safe != nullptr)
+                                safe->knobMenuChosen (knob, item);
+                        });
+}
+
+void NorvaneEditor::knobMenuChosen (juce::Slider& knob, int item)
+{
+    auto& parameter = parameterOf (knob);
+
+    if (item == resetToDefaultItem)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (parameter.getDefaultValue());
+        parameter.endChangeGesture();
+    }
+    else if (item == typeValueItem)
+    {
+        editedKnob = &knob;
+        valueEntry.setText (parameter.getCurrentValueAsText(), false);
+        valueEntry.setBounds (knob.getBounds().withSizeKeepingCentre (juce::jmax (64, knob.getWidth()), 22));
+        valueEntry.setVisible (true);
+        valueEntry.grabKeyboardFocus();
+        valueEntry.selectAll();
+    }
 }
 
 void NorvaneEditor::setUpGainMatchButton()

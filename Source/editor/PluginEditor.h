@@ -36,6 +36,20 @@ public:
     // Returns every parameter of the processor, oversampling included, to its default.
     void resetAllParameters();
 
+    // A knob's right-click menu, and the text field it opens to type the knob's value.
+    enum KnobMenuItem
+    {
+        typeValueItem = 1,
+        resetToDefaultItem
+    };
+    void showKnobMenu (juce::Slider& knob);
+    void knobMenuChosen (juce::Slider& knob, int item);
+    juce::TextEditor valueEntry;
+
+    // Sets a parameter from typed text as a host does, clamped and snapped to the parameter;
+    // text that is not a number leaves it as it was. Says whether the text was a number.
+    static bool setFromTypedText (juce::RangedAudioParameter& parameter, const juce::String& text);
+
     // The value text under a section knob: a whole number when the value is within 0.05 of
     // one (never "-0"), otherwise one decimal place.
     static juce::String knobValueText (double value);
@@ -116,6 +130,10 @@ private:
     void layOutTopRow();
     void layOutSections();
     void setUpKnobs();
+    void setUpValueEntry();
+    void mouseDown (const juce::MouseEvent&) override;
+    juce::RangedAudioParameter& parameterOf (const juce::Slider& knob);
+    juce::Slider* editedKnob = nullptr;
     void setUpGainMatchButton();
     void setUpResetButton();
     void setUpSettingsOverlay();

@@ -1,6 +1,7 @@
 #include "ParameterLayout.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ParameterLayout
 {
@@ -43,6 +44,40 @@ namespace
         const juce::NormalisableRange<float> guardedRange;
     };
 
+    // How a value reads: the host's generic view, automation lanes and the editor all show the
+    // parameter's own text, with its label as the unit.
+    enum class Reading
+    {
+        whole,        // 61
+        signedWhole,  // -40, 0, +40
+        signedTenths  // -3.5, 0.0, +2.0
+    };
+
+    juce::String textOf (float value, Reading reading)
+    {
+        const auto decimals = reading == Reading::signedTenths ? 1 : 0;
+        const auto rounded = (float) juce::roundToInt (value * (decimals == 1 ? 10.0f : 1.0f)) / (decimals == 1 ? 10.0f : 1.0f);
+        const auto plain = juce::String (rounded == 0.0f ? 0.0f : rounded, decimals);
+        return reading != Reading::whole && rounded > 0.0f ? "+" + plain : plain;
+    }
+
+    // A typed value: a number with an optional sign (the typographic minus too), then at most a
+    // unit. Anything else is not a number, which the range turns into the present value.
+    float valueOfText (const juce::String& text)
+    {
+        const auto trimmed = text.trim().replace (juce::String::fromUTF8 ("\xe2\x88\x92"), "-");
+        const auto number = trimmed.initialSectionContainingOnly ("+-0123456789.");
+        const auto unit = trimmed.substring (number.length()).trim();
+        const auto digits = number.substring (number.startsWithChar ('+') || number.startsWithChar ('-') ? 1 : 0);
+        const auto isNumber = digits.containsAnyOf ("0123456789") && digits.containsOnly ("0123456789.")
+                              && digits.indexOfChar ('.') == digits.lastIndexOfChar ('.');
+
+        if (! isNumber || ! (unit.isEmpty() || unit == "%" || unit.equalsIgnoreCase ("dB")))
+            return std::numeric_limits<float>::quiet_NaN();
+
+        return number.getFloatValue();
+    }
+
     struct FloatSpec
     {
         const juce::String& id;
@@ -50,33 +85,38 @@ namespace
         const char* name;
         float minimum, maximum, step, defaultValue;
         const char* label;
+        Reading reading;
     };
 
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const FloatSpec& spec)
     {
+        const auto reading = spec.reading;
         return std::make_unique<KeepsValueOnNaN<juce::AudioParameterFloat>> (
             juce::ParameterID { spec.id, spec.versionHint },
             spec.name,
             juce::NormalisableRange<float> { spec.minimum, spec.maximum, spec.step, 1.0f },
             spec.defaultValue,
-            juce::AudioParameterFloatAttributes().withLabel (spec.label));
+            juce::AudioParameterFloatAttributes()
+                .withLabel (spec.label)
+                .withStringFromValueFunction ([reading] (float value, int) { return textOf (value, reading); })
+                .withValueFromStringFunction (valueOfText));
     }
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     const FloatSpec floats[] = {
-        { IDs::inputGain,         1, "Input Gain",         -12.0f,  12.0f, 0.1f,   0.0f, "dB" },
-        { IDs::outputGain,        1, "Output Gain",        -12.0f,  12.0f, 0.1f,   0.0f, "dB" },
-        { IDs::mix,               1, "Mix",                  0.0f, 100.0f, 1.0f, 100.0f, "%"  },
-        { IDs::warmth,            1, "Warmth",               0.0f, 100.0f, 1.0f,   0.0f, "%"  },
-        { IDs::character,         1, "Type",              -100.0f, 100.0f, 1.0f,   0.0f, ""   },
-        { IDs::transientSoftness, 2, "Transient Softness", -100.0f, 100.0f, 1.0f,  0.0f, ""   },
-        { IDs::attackSmooth,      1, "Attack Smooth",        0.0f, 100.0f, 1.0f,   0.0f, "%"  },
-        { IDs::spectralTilt,      1, "Spectral Tilt",     -100.0f, 100.0f, 1.0f,   0.0f, ""   },
-        { IDs::presence,          1, "Presence",            -9.6f,   9.6f, 0.1f,   0.0f, "dB" },
-        { IDs::cohesion,          1, "Cohesion",             0.0f, 100.0f, 1.0f,   0.0f, "%"  },
-        { IDs::stereoFocus,       2, "Stereo",            -100.0f, 100.0f, 1.0f,   0.0f, ""   },
+        { IDs::inputGain,         1, "Input Gain",         -12.0f,  12.0f, 0.1f,   0.0f, "dB", Reading::signedTenths },
+        { IDs::outputGain,        1, "Output Gain",        -12.0f,  12.0f, 0.1f,   0.0f, "dB", Reading::signedTenths },
+        { IDs::mix,               1, "Mix",                  0.0f, 100.0f, 1.0f, 100.0f, "%",  Reading::whole },
+        { IDs::warmth,            1, "Warmth",               0.0f, 100.0f, 1.0f,   0.0f, "%",  Reading::whole },
+        { IDs::character,         1, "Type",              -100.0f, 100.0f, 1.0f,   0.0f, "",   Reading::signedWhole },
+        { IDs::transientSoftness, 2, "Transient Softness", -100.0f, 100.0f, 1.0f,  0.0f, "",   Reading::signedWhole },
+        { IDs::attackSmooth,      1, "Attack Smooth",        0.0f, 100.0f, 1.0f,   0.0f, "%",  Reading::whole },
+        { IDs::spectralTilt,      1, "Spectral Tilt",     -100.0f, 100.0f, 1.0f,   0.0f, "",   Reading::signedWhole },
+        { IDs::presence,          1, "Presence",            -9.6f,   9.6f, 0.1f,   0.0f, "dB", Reading::signedTenths },
+        { IDs::cohesion,          1, "Cohesion",             0.0f, 100.0f, 1.0f,   0.0f, "%",  Reading::whole },
+        { IDs::stereoFocus,       2, "Stereo",            -100.0f, 100.0f, 1.0f,   0.0f, "",   Reading::signedWhole },
     };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;

@@ -132,6 +132,7 @@ TEST_F (EditorLayout, ChildrenStackFromKnobsAtTheBackToTheOverlayInFront)
     expected.push_back (&editor->gearButton);
     expected.push_back (&editor->presetBar);
     expected.push_back (&editor->resetButton);
+    expected.push_back (&editor->valueEntry);
     expected.push_back (&editor->zoomCorner);
     expected.push_back (&editor->settingsOverlay);
 

@@ -127,16 +127,18 @@ TEST_P (HostParameterTexts, ShowThePluginsOwnTextUnitsAndSteps)
         auto& parameter = *parameters[i];
         SCOPED_TRACE (parameterIds[i]);
 
+        // A parameter that can go either way shows the sign of a positive value too.
         const auto decimals = expected.step < 1.0f ? 1 : 0;
+        const auto positiveSign = expected.minimum < 0.0f ? "+" : "";
         EXPECT_EQ (parameter.getText (0.0f, 64), juce::String (expected.minimum, decimals));
-        EXPECT_EQ (parameter.getText (1.0f, 64), juce::String (expected.maximum, decimals));
+        EXPECT_EQ (parameter.getText (1.0f, 64), positiveSign + juce::String (expected.maximum, decimals));
         EXPECT_EQ (parameter.getLabel(), expected.label);
     }
 
     // Between steps, the value snaps to the nearest step.
     const auto presence = parameterIds.indexOf ("presence");
     const auto mix = parameterIds.indexOf ("mix");
-    EXPECT_EQ (parameters[presence]->getText (normalised (expectedFloats[presence], 2.34f), 64), "2.3");
+    EXPECT_EQ (parameters[presence]->getText (normalised (expectedFloats[presence], 2.34f), 64), "+2.3");
     EXPECT_EQ (parameters[mix]->getText (normalised (expectedFloats[mix], 62.6f), 64), "63");
 }
 
