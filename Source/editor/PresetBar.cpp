@@ -194,7 +194,7 @@ void PresetBar::askForName()
 {
     auto* dialog = new juce::AlertWindow ("Save Preset", "Name of the preset:", juce::MessageBoxIconType::NoIcon, this);
     dialog->setLookAndFeel (&getLookAndFeel());
-    dialog->addTextEditor ("name", processor.currentPreset.get().name.fromLastOccurrenceOf ("/", false, false));
+    dialog->addTextEditor ("name", suggestedNameForSaving (processor.currentPreset.get().name));
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->enterModalState (true,

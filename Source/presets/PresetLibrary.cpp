@@ -94,6 +94,12 @@ juce::String presetNameProblem (const juce::String& name)
     return {};
 }
 
+juce::String suggestedNameForSaving (const juce::String& currentPreset)
+{
+    const auto name = currentPreset.fromLastOccurrenceOf ("/", false, false);
+    return findFactoryPreset (name) != nullptr ? name + " copy" : name;
+}
+
 juce::File userPresetFile (const juce::File& folder, const juce::String& name)
 {
     return folder.getChildFile (name + ".xml");

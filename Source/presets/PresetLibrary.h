@@ -32,6 +32,11 @@ juce::Result loadPreset (juce::AudioProcessorValueTreeState& parameters, Current
 // Why a name cannot be a user preset's file name, or an empty string if it can.
 juce::String presetNameProblem (const juce::String& name);
 
+// The name a Save As offers for the current preset: a user preset's own name, which can be
+// saved over, or "<name> copy" for a factory preset, whose name cannot be taken; empty when no
+// preset is current.
+juce::String suggestedNameForSaving (const juce::String& currentPreset);
+
 // The file a user preset of this name is saved to.
 juce::File userPresetFile (const juce::File& folder, const juce::String& name);
 

@@ -349,6 +349,22 @@ TEST_F (Presets, NamesTheFileSystemCannotHoldOrFactoryNamesAreRefused)
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 16) << "only the factory files";
 }
 
+// Save As offers a name that can be saved: never a factory preset's own.
+TEST (PresetNames, SaveAsOffersANameThatCanBeSaved)
+{
+    const std::pair<const char*, const char*> cases[] { { "Tape Console", "Tape Console copy" },
+                                                        { "Default", "Default copy" },
+                                                        { "Sub/My Tape", "My Tape" },
+                                                        { "", "" } };
+
+    for (const auto& [current, offered] : cases)
+    {
+        EXPECT_EQ (suggestedNameForSaving (current), offered) << current;
+        if (juce::String (offered).isNotEmpty())
+            EXPECT_TRUE (presetNameProblem (offered).isEmpty()) << offered;
+    }
+}
+
 TEST_F (Presets, DeletingAUserPresetRemovesItsFileAndKeepsTheSettings)
 {
     NorvaneProcessor processor;
