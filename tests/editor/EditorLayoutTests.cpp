@@ -1,6 +1,8 @@
 #include "EditorTestUtils.h"
 #include "QuorinAudio/Colors.h"
 
+#include <algorithm>
+
 namespace
 {
 using namespace QuorinAudio;
@@ -77,6 +79,64 @@ TEST_F (EditorLayout, EveryKnobSitsInItsGroupAndDrivesItsOwnParameter)
     }
 
     for (const auto& knob : knobTable)
+        EXPECT_NEAR (((*editor).*knob.slider).getValue(), plainValue (knob.parameterId), 1.0e-4) << knob.parameterId;
+}
+
+// The knobs as the product's layout gives them, written out here rather than read from the
+// table the editor is built from, so that a wrong entry there cannot pass: each knob's
+// parameter, the panel it sits in (none for the top row), its accent and whether it is bipolar.
+TEST_F (EditorLayout, EveryKnobHasItsDesignedParameterGroupAccentAndPolarity)
+{
+    struct Knob
+    {
+        juce::Slider NorvaneEditor::*slider;
+        const char* parameterId;
+        const char* panel;
+        juce::Colour accent;
+        bool bipolar;
+    };
+
+    const Knob knobs[] = {
+        { &NorvaneEditor::inputGainSlider, "inputGain", nullptr, Colors::teal, true },
+        { &NorvaneEditor::outputGainSlider, "outputGain", nullptr, Colors::teal, true },
+        { &NorvaneEditor::mixSlider, "mix", nullptr, Colors::teal, false },
+        { &NorvaneEditor::warmthSlider, "warmth", "Character", Colors::warm, false },
+        { &NorvaneEditor::characterSlider, "character", "Character", Colors::warm, true },
+        { &NorvaneEditor::transientSoftnessSlider, "transientSoftness", "Transient", Colors::rose, false },
+        { &NorvaneEditor::attackSmoothSlider, "attackSmooth", "Transient", Colors::rose, false },
+        { &NorvaneEditor::spectralTiltSlider, "spectralTilt", "Spectral", Colors::teal, true },
+        { &NorvaneEditor::presenceSlider, "presence", "Spectral", Colors::teal, true },
+        { &NorvaneEditor::cohesionSlider, "cohesion", "Cohesion", Colors::mint, false },
+        { &NorvaneEditor::stereoFocusSlider, "stereoFocus", "Cohesion", Colors::mint, true },
+    };
+
+    for (size_t i = 0; i < std::size (knobs); ++i)
+    {
+        const auto& knob = knobs[i];
+        SCOPED_TRACE (knob.parameterId);
+        auto& slider = (*editor).*knob.slider;
+
+        EXPECT_EQ (slider.findColour (juce::Slider::rotarySliderFillColourId), knob.accent);
+        EXPECT_EQ ((bool) slider.getProperties()["bipolar"], knob.bipolar);
+
+        if (knob.panel == nullptr)
+        {
+            EXPECT_LT (slider.getBottom(), editor->sectionPanels[0].getY()) << "in the top row";
+        }
+        else
+        {
+            const auto panel = std::find_if (editor->sectionPanels.begin(), editor->sectionPanels.end(),
+                                             [&] (const auto& p) { return p.getBounds().contains (slider.getBounds()); });
+            ASSERT_NE (panel, editor->sectionPanels.end()) << "inside no panel";
+            EXPECT_EQ (panel->title, knob.panel);
+        }
+
+        // A different fraction of its range for every parameter, so that no knob follows another's.
+        const auto range = parameter (knob.parameterId).getNormalisableRange();
+        setFromHost (knob.parameterId, range.start + (float) (i + 1) / 13.0f * (range.end - range.start));
+    }
+
+    for (const auto& knob : knobs)
         EXPECT_NEAR (((*editor).*knob.slider).getValue(), plainValue (knob.parameterId), 1.0e-4) << knob.parameterId;
 }
 

@@ -1,8 +1,12 @@
 #include "EditorTestUtils.h"
 #include "PixelTestUtils.h"
 #include "Processing.h"
+#include "../presets/OtherEncodings.h"
 #include "presets/PresetLibrary.h"
 #include "QuorinAudio/Colors.h"
+
+#include <functional>
+#include <map>
 
 namespace
 {
@@ -31,6 +35,15 @@ protected:
     {
         const auto drawn = PixelTest::renderComponent (*editor, scale, juce::Colours::magenta);
         return PixelTest::countNear (drawn, barBounds.toFloat(), Colors::warm, 40);
+    }
+
+    std::map<juce::String, float> allSettings()
+    {
+        std::map<juce::String, float> settings;
+        for (auto* p : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                settings[ranged->paramID] = plainValue (ranged->paramID);
+        return settings;
     }
 };
 }
@@ -114,6 +127,64 @@ TEST_F (PresetBarTest, AFileThatCannotBeLoadedIsReportedInTheBarAndChangesNothin
         EXPECT_FLOAT_EQ (plainValue (IDs::warmth), warmth);
         file.deleteFile();
     }
+}
+
+// An edit under the open editor shows the mark at the bar's next look at the processor, which
+// its timer makes, without anything else redrawing the bar. The bar draws from an image of its
+// own here, which only its own repaint refreshes: a repaint of the editor around it, as a knob's
+// change makes, does not stand in for it, and the oversampling choice moves no knob at all.
+TEST_F (PresetBarTest, AnEditShowsTheMarkInTheOpenEditor)
+{
+    const std::pair<const char*, std::function<void()>> edits[] {
+        { "oversampling from the host", [this] { setFromHost (IDs::oversampling, 2.0f); } },
+        { "cohesion from the host", [this] { setFromHost (IDs::cohesion, 60.0f); } },
+        { "a turn of the cohesion knob", [this] { editor->cohesionSlider.setValue (70.0, juce::sendNotificationSync); } },
+    };
+
+    for (const auto& [what, edit] : edits)
+    {
+        SCOPED_TRACE (what);
+        bar().choose (entryNamed ("Mix Glue"));
+        bar().setBufferedToImage (true);
+        ASSERT_EQ (markPixels(), 0);
+
+        edit();
+        bar().refresh();
+
+        EXPECT_GT (markPixels(), 4);
+        bar().setBufferedToImage (false);
+    }
+}
+
+// A preset saved in an encoding other than UTF-8 is refused with the bar's one-line message,
+// and every setting stays as it was. The same document in UTF-8 loads, so the encoding alone
+// is the reason.
+TEST_F (PresetBarTest, AFileThatIsNotUtf8IsRefusedAndChangesNothing)
+{
+    using OtherEncodings::Encoding;
+    const auto file = processor.presetManager.getPresetDirectory().getChildFile ("Foreign.xml");
+
+    for (const auto encoding : { Encoding::latin1, Encoding::utf16LittleEndian, Encoding::utf16BigEndian })
+    {
+        SCOPED_TRACE (OtherEncodings::describe (encoding));
+        const auto bytes = OtherEncodings::presetFile (encoding);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        processor.setCurrentProgram (1);
+        const auto before = allSettings();
+
+        bar().choose (entryNamed ("Foreign"));
+
+        EXPECT_EQ (bar().getMessage(), "Cannot read \"Foreign.xml\": not a Norvane preset");
+        EXPECT_EQ (processor.currentPreset.get().name, "Subtle Glow");
+        EXPECT_EQ (allSettings(), before);
+    }
+
+    ASSERT_TRUE (file.replaceWithText (OtherEncodings::presetDocument ("UTF-8")));
+    bar().choose (entryNamed ("Foreign"));
+    EXPECT_EQ (bar().getMessage(), "");
+    EXPECT_EQ (processor.currentPreset.get().name, "Foreign");
+    EXPECT_FLOAT_EQ (plainValue (IDs::warmth), findFactoryPreset ("Tape Console")->warmth);
+    file.deleteFile();
 }
 
 // A host restores a session under the open editor: GAIN MATCH and the bar follow it.

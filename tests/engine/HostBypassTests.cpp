@@ -104,6 +104,63 @@ TEST_P (HostBypass, TogglesWithoutAStep)
     EXPECT_GT (largestUnexplainedStep (jumped, processed, bypassed, fadeStep), 1.0e-3f);
 }
 
+// Each toggle crosses over linearly in exactly 10 ms: every sample of the fade has moved one
+// step of it further, none arrives early, and the first sample after it is the new signal
+// itself: the delayed input going into bypass, the processed signal coming out of it.
+TEST_P (HostBypass, CrossesOverInExactlyTenMillisecondsBothWays)
+{
+    const auto c = GetParam();
+    const auto input = sine (2, 12288, 440.0, c.rate, 0.5f);
+    int latency = 0;
+    const auto processed = render (input, c, latency, [] (int) { return false; });
+    const auto bypassed = delayed (input, latency);
+    const auto output = render (input, c, latency, [] (int start) { return start >= 4096 && start < 8192; });
+    const auto fadeLength = juce::roundToInt (0.01 * c.rate);
+
+    struct Toggle
+    {
+        const char* what;
+        int at, end;
+        const juce::AudioBuffer<float>& from;
+        const juce::AudioBuffer<float>& to;
+    };
+
+    const Toggle toggles[] { { "into bypass", 4096, 8192, processed, bypassed },
+                             { "out of bypass", 8192, output.getNumSamples(), bypassed, processed } };
+
+    for (const auto& toggle : toggles)
+    {
+        SCOPED_TRACE (toggle.what);
+
+        // Where the two signals differ clearly, the new one's share of a sample says how far
+        // the fade has got.
+        float worstShare = 0.0f;
+        int measured = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < fadeLength; ++i)
+            {
+                const auto n = toggle.at + i;
+                const auto gap = toggle.to.getSample (ch, n) - toggle.from.getSample (ch, n);
+                if (std::abs (gap) < 0.05f)
+                    continue;
+
+                const auto share = (output.getSample (ch, n) - toggle.from.getSample (ch, n)) / gap;
+                worstShare = juce::jmax (worstShare, std::abs (share - (float) (i + 1) / (float) fadeLength));
+                ++measured;
+            }
+
+        EXPECT_GT (measured, fadeLength / 2);
+        EXPECT_LT (worstShare, 1.0e-3f) << "one sample of the fade moves it by " << 1.0f / (float) fadeLength;
+
+        float afterFade = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = toggle.at + fadeLength; n < toggle.end; ++n)
+                afterFade = juce::jmax (afterFade, std::abs (output.getSample (ch, n) - toggle.to.getSample (ch, n)));
+
+        EXPECT_EQ (afterFade, 0.0f);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (RatesAndModes, HostBypass,
                           ::testing::Values (RateAndMode { 48000.0, 0 }, RateAndMode { 48000.0, 1 }, RateAndMode { 48000.0, 2 },
                                              RateAndMode { 44100.0, 0 }, RateAndMode { 44100.0, 2 }));

@@ -5,14 +5,22 @@ skip_code=77
 started_pids=()
 work="$(mktemp -d "${TMPDIR:-/tmp}/norvane-host-check.XXXXXX")"
 
+# A failed check keeps its logs and last screenshot in the folder it ran in, named after the
+# script, so that a failure is worth something even when the run's output was not kept.
 cleanup()
 {
-    local pid i
+    local status=$? pid i
     for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do
         pid="${started_pids[i]}"
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
+    if [ "$status" -ne 0 ] && [ "$status" -ne "$skip_code" ]; then
+        local kept="$PWD/$(basename "$0" .sh)-failed"
+        rm -rf "$kept"
+        mkdir -p "$kept" && cp "$work"/*.log "$work"/*.png "$kept"/ 2>/dev/null || true
+        rmdir "$kept" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -138,20 +146,19 @@ expect_colour()
     echo "ok: $what at ($x, $y) is $actual"
 }
 
-# Takes screenshots of a window until a check of them passes, so a window that is still being
-# painted gets a moment; the last attempt reports what it found.
+# Takes screenshots of a window until a check of them passes: a window still being painted, on
+# a machine busy with other work, may take seconds. Gives up only when the check has failed for
+# 30 s on end; the last attempt reports what it found.
 #   expect_window_shows WINDOW CHECK [ARGUMENTS...]   runs CHECK SCREENSHOT ARGUMENTS...
 expect_window_shows()
 {
     local window="$1" check="$2"
     shift 2
-    local attempt
-    for attempt in 1 2 3 4 5 6 7 8 9; do
-        screenshot "$window" "$work/window.png"
-        ( "$check" "$work/window.png" "$@" ) >/dev/null 2>&1 && break
-        sleep 0.5
+    local deadline=$((SECONDS + 30))
+    until screenshot "$window" "$work/window.png" && ( "$check" "$work/window.png" "$@" ) >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 0.2
     done
-    screenshot "$window" "$work/window.png"
     "$check" "$work/window.png" "$@"
 }
 
@@ -190,6 +197,33 @@ expect_background_at_rest()
 # The centre of the gear button, where a press opens the overlay, in the layout.
 gear_x=704
 gear_y=20
+
+# The gear lit as it is while the pointer is over it (textLabel), at the point of the gear's
+# body that expect_editor_at_rest reads.
+expect_gear_under_pointer()
+{
+    expect_colour "$1" $(($2 + $(zoomed 708))) $(($3 + $(zoomed 20))) 122,154,176 "gear under the pointer"
+}
+
+# Puts the pointer on the gear of the editor in window $1, whose top-left corner lies at ($2, $3)
+# in it, and waits until the gear lights up: then the editor has the pointer there, and a click
+# reaches the gear. A window painted at rest may not take the pointer yet, or may still move.
+point_at_gear()
+{
+    local window="$1" x0="$2" y0="$3"
+    pointer_on_gear()
+    {
+        xdotool mousemove --window "$window" $((x0 + $(zoomed "$gear_x"))) $((y0 + $(zoomed "$gear_y")))
+        screenshot "$window" "$work/window.png"
+        ( expect_gear_under_pointer "$work/window.png" "$x0" "$y0" ) >/dev/null 2>&1
+    }
+    local deadline=$((SECONDS + 30))
+    until pointer_on_gear; do
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 0.2
+    done
+    expect_gear_under_pointer "$work/window.png" "$x0" "$y0"
+}
 
 # Makes the plug-in's editors open at a zoom, as the user's choice of size in its settings
 # does: the per-user settings file beside the preset folder (needs the private home).

@@ -86,7 +86,8 @@ check_editor()
 
     expect_window_shows "$editor" expect_editor_at_rest 0 0
 
-    xdotool mousemove --window "$editor" "$(zoomed "$gear_x")" "$(zoomed "$gear_y")" click 1
+    point_at_gear "$editor" 0 0
+    xdotool click 1
     expect_window_shows "$editor" expect_settings_overlay_open 0 0
     echo "ok: a click on the gear opened the settings overlay"
 

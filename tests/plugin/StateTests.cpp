@@ -295,6 +295,25 @@ TEST (PluginState, ValueThatIsNotANumberKeepsThePresentValue)
     }
 }
 
+// The parameter keeps its value whatever the state says, but the state itself becomes the
+// parameter tree that the next save writes out: a value that is not a number must not stay in
+// it, or the session saved next reopens a fresh instance at its defaults instead.
+TEST (PluginState, ValueThatIsNotANumberIsNotSavedBack)
+{
+    for (const auto* text : { "nan", "-NaN" })
+    {
+        NorvaneProcessor processor;
+        makeNonDefault (processor);
+        // The values reach the tree, as the tree's own timer brings them there in a host.
+        processor.apvts.copyState();
+        restoreState (processor, blockFromXml (juce::String (R"(<Parameters><PARAM id="warmth" value=")") + text + R"("/></Parameters>)"));
+
+        NorvaneProcessor reopened;
+        restoreState (reopened, saveState (processor));
+        expectValues (reopened, nonDefaultValues);
+    }
+}
+
 TEST (PluginState, UnrecognisedBlocksAreIgnored)
 {
     const auto validBlock = []

@@ -1,3 +1,4 @@
+#include "../presets/OtherEncodings.h"
 #include "EditorSnapshot.h"
 #include "OfflineRender.h"
 #include "RendererRun.h"
@@ -259,6 +260,34 @@ TEST_F (RendererTest, BadInputGetsAClearErrorAndNonZeroExit)
 
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "o.*").isEmpty()) << "nothing is written on failure";
     EXPECT_EQ (readWav (in).getNumSamples(), 1000) << "the input is untouched";
+}
+
+// A preset file in an encoding other than UTF-8 is refused in one line and nothing is rendered;
+// the same document in UTF-8 renders.
+TEST_F (RendererTest, APresetFileThatIsNotUtf8IsRefusedInOneLine)
+{
+    using OtherEncodings::Encoding;
+    const auto in = writeWav ("in.wav", testSignal (2, 1000, 44100.0), 44100.0);
+    const auto preset = folder.getChildFile ("Foreign.xml");
+    const auto out = folder.getChildFile ("out.wav");
+
+    for (const auto encoding : { Encoding::utf16LittleEndian, Encoding::utf16BigEndian })
+    {
+        SCOPED_TRACE (OtherEncodings::describe (encoding));
+        const auto bytes = OtherEncodings::presetFile (encoding);
+        ASSERT_TRUE (preset.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto result = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--preset", preset.getFullPathName() });
+
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_EQ (result.output, "norvane-render: Cannot read \"Foreign.xml\": not a Norvane preset (" + preset.getFullPathName() + ")\n");
+        EXPECT_FALSE (out.exists());
+    }
+
+    ASSERT_TRUE (preset.replaceWithText (OtherEncodings::presetDocument ("UTF-8")));
+    const auto result = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--preset", preset.getFullPathName(), "--quiet" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (out.existsAsFile());
 }
 
 TEST_F (RendererTest, ListsParametersAndPresets)
