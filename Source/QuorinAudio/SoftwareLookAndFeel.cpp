@@ -201,11 +201,13 @@ void SoftwareLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
     g.setColour (isActive ? Colors::textValue : Colors::textMuted);
     g.drawText (text, r.reduced (8, 0), juce::Justification::centredLeft, true);
 
+    // Drawn as a shape: the interface's typefaces have no tick glyph.
     if (isTicked)
     {
+        const auto tickArea = r.withLeft (r.getRight() - juce::jmin (r.getWidth(), 20)).toFloat().reduced (5.0f);
+        const auto tick = getTickShape (1.0f);
         g.setColour (Colors::teal);
-        g.drawText (juce::String::fromUTF8 ("\xe2\x9c\x93"), r.withLeft (r.getRight() - juce::jmin (r.getWidth(), 20)),
-                    juce::Justification::centred, true);
+        g.fillPath (tick, tick.getTransformToScaleToFit (tickArea, true));
     }
 }
 

@@ -328,3 +328,31 @@ TEST (LookAndFeel, ColourTableGivesStandardControlsThePalette)
     for (const auto& [colourId, colour] : table)
         EXPECT_EQ (lookAndFeel.findColour (colourId), colour) << "colour ID 0x" << juce::String::toHexString (colourId);
 }
+
+// A ticked menu item shows a tick, not the empty box of a glyph the typeface lacks: its ink has
+// no solid top or bottom edge, and it is there.
+TEST (LookAndFeel, TickedMenuItemShowsATick)
+{
+    SoftwareLookAndFeel lookAndFeel;
+    const juce::Rectangle<int> item (0, 0, 160, 24);
+    const auto drawn = PixelTest::render (item.getWidth(), item.getHeight(), scale, backdrop, [&] (juce::Graphics& g)
+    { lookAndFeel.drawPopupMenuItem (g, item, false, true, false, true, false, "150 %", {}, nullptr, nullptr); });
+
+    const auto tickArea = juce::Rectangle<float> (136.0f, 0.0f, 24.0f, 24.0f);
+    const auto ink = PixelTest::countNear (drawn, tickArea, Colors::teal, 40);
+    EXPECT_GT (ink, 40) << "no tick drawn";
+
+    int topRowInk = 0, widest = 0;
+    for (int y = 0; y < drawn.image.getHeight(); ++y)
+    {
+        int rowInk = 0;
+        for (int x = (int) (tickArea.getX() * scale); x < drawn.image.getWidth(); ++x)
+            rowInk += PixelTest::colourNear (drawn.image.getPixelAt (x, y), Colors::teal, 40) ? 1 : 0;
+
+        if (rowInk > 0 && topRowInk == 0)
+            topRowInk = rowInk;
+        widest = juce::jmax (widest, rowInk);
+    }
+
+    EXPECT_LT (topRowInk, widest / 2) << "the ink starts with a solid edge, as a box does";
+}
