@@ -213,6 +213,15 @@ double rmsDecibels (const juce::AudioBuffer<float>& buffer, int start)
     return 10.0 * std::log10 (sum / (buffer.getNumChannels() * (buffer.getNumSamples() - start)));
 }
 
+// Only the two compressors set, prepared at 44.1 kHz, and a steady tone played through.
+void playToneThrough (NorvaneProcessor& processor, float warmth, float cohesion, float amplitude, double seconds)
+{
+    setParameter (processor, IDs::warmth, warmth);
+    setParameter (processor, IDs::cohesion, cohesion);
+    processor.prepareToPlay (44100.0, 512);
+    processTone (processor, 2, 44100.0, 512, amplitude, seconds);
+}
+
 // The level change a lone warmth stage makes to a steady tone, in dB, measured once it settled.
 double measuredLevelChange (WarmthCompressor& stage, float warmth, float amplitude, double rate)
 {
@@ -237,10 +246,7 @@ TEST (MeterGainReduction, WarmthCompressorAtThreeLevels)
     {
         const auto amplitude = (float) std::pow (10.0, levelDb / 20.0);
         NorvaneProcessor processor;
-        setParameter (processor, IDs::warmth, 100.0f);
-        setParameter (processor, IDs::cohesion, 0.0f);
-        processor.prepareToPlay (44100.0, 512);
-        processTone (processor, 2, 44100.0, 512, amplitude, 2.0);
+        playToneThrough (processor, 100.0f, 0.0f, amplitude, 2.0);
 
         WarmthCompressor lone;
         const auto change = measuredLevelChange (lone, 100.0f, amplitude, 44100.0);
@@ -254,10 +260,7 @@ TEST (MeterGainReduction, WarmthCompressorAtThreeLevels)
 TEST (MeterGainReduction, CohesionEngineShowsItsLargestBandReduction)
 {
     NorvaneProcessor processor;
-    setParameter (processor, IDs::warmth, 0.0f);
-    setParameter (processor, IDs::cohesion, 100.0f);
-    processor.prepareToPlay (44100.0, 512);
-    processTone (processor, 2, 44100.0, 512, minusSixDb, 2.0);
+    playToneThrough (processor, 0.0f, 100.0f, minusSixDb, 2.0);
 
     ProcessorProbe probe (processor);
     const auto& stage = probe.cohesionEngine();
@@ -337,10 +340,7 @@ TEST (MeterGainReduction, WarmthReadingIsTheLevelChangeTheStageMakes)
 TEST (MeterGainReduction, IdleWarmthReadsNoReduction)
 {
     NorvaneProcessor processor;
-    setParameter (processor, IDs::warmth, 55.0f);
-    setParameter (processor, IDs::cohesion, 0.0f);
-    processor.prepareToPlay (44100.0, 512);
-    processTone (processor, 2, 44100.0, 512, minusSixDb, 1.0);
+    playToneThrough (processor, 55.0f, 0.0f, minusSixDb, 1.0);
     ASSERT_LT (readDb (processor.meters().warmthGain), -1.0);
 
     setParameter (processor, IDs::warmth, 0.0f);
