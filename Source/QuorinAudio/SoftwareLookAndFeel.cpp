@@ -116,6 +116,30 @@ SoftwareLookAndFeel::SoftwareLookAndFeel()
     setColour (juce::PopupMenu::textColourId, Colors::textValue);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, Colors::bgInput);
     setColour (juce::PopupMenu::highlightedTextColourId, Colors::textTitle);
+    setColour (juce::AlertWindow::backgroundColourId, Colors::bgShellMid);
+    setColour (juce::AlertWindow::textColourId, Colors::textValue);
+    setColour (juce::AlertWindow::outlineColourId, Colors::borderShell);
+    setColour (juce::TextEditor::backgroundColourId, Colors::bgInput);
+    setColour (juce::TextEditor::textColourId, Colors::textValue);
+    setColour (juce::TextEditor::outlineColourId, Colors::borderButton);
+    setColour (juce::TextEditor::focusedOutlineColourId, Colors::teal);
+    setColour (juce::TextEditor::highlightColourId, Colors::teal.withAlpha (0.35f));
+    setColour (juce::CaretComponent::caretColourId, Colors::teal);
+}
+
+juce::Font SoftwareLookAndFeel::getAlertWindowTitleFont() { return Fonts::title(); }
+juce::Font SoftwareLookAndFeel::getAlertWindowMessageFont() { return Fonts::value(); }
+juce::Font SoftwareLookAndFeel::getAlertWindowFont() { return Fonts::label(); }
+
+// A message box is a window of its own: without being given this look it takes the default one.
+juce::AlertWindow* SoftwareLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                          const juce::String& button1, const juce::String& button2,
+                                                          const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                          int numButtons, juce::Component* associatedComponent)
+{
+    auto* window = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
+    window->setLookAndFeel (this);
+    return window;
 }
 
 SoftwareLookAndFeel::~SoftwareLookAndFeel() = default;

@@ -143,6 +143,8 @@ void PresetBar::showMenu()
     menu.addItem (deleteItem, "Delete", current >= 0 && ! entries[(size_t) current].isFactory());
     menu.addItem (showFolderItem, "Show Folder");
 
+    // The menu opens in a window of its own, which takes the editor's look only when given it.
+    menu.setLookAndFeel (&getLookAndFeel());
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safe = juce::Component::SafePointer<PresetBar> (this), shown = entries] (int item)
                         {
@@ -192,7 +194,7 @@ void PresetBar::step (int direction)
 
 void PresetBar::askForName()
 {
-    auto* dialog = new juce::AlertWindow ("Save Preset", "Name of the preset:", juce::MessageBoxIconType::NoIcon, this);
+    auto* dialog = new juce::AlertWindow ("Save Preset", "Name of the preset:", juce::MessageBoxIconType::NoIcon, dialogOwner());
     dialog->setLookAndFeel (&getLookAndFeel());
     dialog->addTextEditor ("name", suggestedNameForSaving (processor.currentPreset.get().name));
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -218,12 +220,12 @@ void PresetBar::saveAs (const juce::String& name)
         return save();
 
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withIconType (juce::MessageBoxIconType::NoIcon)
                                       .withTitle ("Replace Preset")
                                       .withMessage ("\"" + name + "\" exists. Replace it?")
                                       .withButton ("Replace")
                                       .withButton ("Cancel")
-                                      .withAssociatedComponent (this),
+                                      .withAssociatedComponent (dialogOwner()),
                                   [safe = juce::Component::SafePointer<PresetBar> (this), save] (int button)
                                   {
                                       if (safe != nullptr && button == 1)
@@ -240,17 +242,24 @@ void PresetBar::deleteCurrent()
 
     const auto entry = entries[(size_t) current];
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withIconType (juce::MessageBoxIconType::NoIcon)
                                       .withTitle ("Delete Preset")
                                       .withMessage ("Delete \"" + entry.name + "\"?")
                                       .withButton ("Delete")
                                       .withButton ("Cancel")
-                                      .withAssociatedComponent (this),
+                                      .withAssociatedComponent (dialogOwner()),
                                   [safe = juce::Component::SafePointer<PresetBar> (this), entry] (int button)
                                   {
                                       if (safe != nullptr && button == 1)
                                           safe->show (deletePreset (safe->processor.currentPreset, entry));
                                   });
+}
+
+// Dialogs centre on the whole editor, not on the bar at its top edge, so they open over it.
+juce::Component* PresetBar::dialogOwner()
+{
+    auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>();
+    return editor != nullptr ? static_cast<juce::Component*> (editor) : this;
 }
 
 void PresetBar::show (const juce::Result& result)

@@ -48,6 +48,7 @@ private:
     void showMenu();
     void askForName();
     void show (const juce::Result& result);
+    juce::Component* dialogOwner();
     int currentEntryIndex() const;
     juce::Rectangle<int> nameArea() const;
 

@@ -1,6 +1,7 @@
 #include "EditorTestUtils.h"
 #include "PixelTestUtils.h"
 #include "QuorinAudio/Colors.h"
+#include "QuorinAudio/Fonts.h"
 
 #include <cstdlib>
 
@@ -196,6 +197,26 @@ TEST_P (EditorWindow, DraggingTheResizeCornerResizesTheWindow)
 std::string zoomName (const ::testing::TestParamInfo<float>& zoom)
 {
     return zoom.param == 1.0f ? "Designed" : "Zoomed200";
+}
+
+// The preset bar's dialogs are drawn in the interface's colours and typefaces, centred over the
+// editor and inside the screen's usable area.
+TEST_P (EditorWindow, DialogsOpenInTheThemeOverTheEditorAndOnScreen)
+{
+    auto& lookAndFeel = editor->getLookAndFeel();
+    std::unique_ptr<juce::AlertWindow> box (lookAndFeel.createAlertWindow ("Delete Preset", "Delete \"Mine\"?", "Delete", "Cancel", {},
+                                                                           juce::MessageBoxIconType::NoIcon, 2, editor.get()));
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (&box->getLookAndFeel(), &lookAndFeel);
+    box->setVisible (true);
+
+    const auto drawn = PixelTest::renderComponent (*box, 1.0f, juce::Colours::magenta);
+    EXPECT_TRUE (PixelTest::colourNear (drawn.image.getPixelAt (6, box->getHeight() / 2), QuorinAudio::Colors::bgShellMid, 8));
+    EXPECT_EQ (lookAndFeel.getAlertWindowTitleFont().getTypefacePtr(), QuorinAudio::Fonts::title().getTypefacePtr());
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds())->userArea;
+    EXPECT_TRUE (screen.contains (box->getScreenBounds())) << box->getScreenBounds().toString() << " on " << screen.toString();
+    EXPECT_LE (box->getScreenBounds().getCentre().getDistanceFrom (editor->getScreenBounds().getCentre()), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P (Size, EditorWindow, ::testing::Values (1.0f, 2.0f), zoomName);
