@@ -12,6 +12,8 @@ packages=(
     clang libclang-rt-14-dev
     libasound2 libbrotli1 libflac12 libfreetype6 libjpeg62-turbo libogg0 libpng16-16
     libvorbis0a libvorbisenc2 libvorbisfile3
+    dpkg-dev file lintian man-db groff-base desktop-file-utils
+    libx11-6 libxext6 libxcursor1 libxinerama1 libxrandr2 libxss1
 )
 
 missing=()

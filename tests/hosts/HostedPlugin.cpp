@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 std::string nameOf (PluginKind kind)
@@ -24,11 +25,15 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (PluginKind kind)
     return std::make_unique<juce::LV2PluginFormat>();
 }
 
-// VST3 plug-ins are found by the bundle's path, LV2 plug-ins by their URI.
+// VST3 plug-ins are found by the bundle's path, LV2 plug-ins by their URI. NORVANE_HOST_VST3_BUNDLE
+// names another bundle than the built one, such as the copy a package installs.
 juce::String identifierOf (PluginKind kind)
 {
     if (kind == PluginKind::vst3)
-        return juce::File (NORVANE_VST3_BUNDLE).getFullPathName();
+    {
+        const auto* other = std::getenv ("NORVANE_HOST_VST3_BUNDLE");
+        return juce::File (other != nullptr && *other != 0 ? other : NORVANE_VST3_BUNDLE).getFullPathName();
+    }
 
     return NORVANE_LV2_URI;
 }

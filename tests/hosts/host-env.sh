@@ -1,7 +1,7 @@
 # Shared by the host checks (sourced): a private X server and a private JACK server, each
 # started here and stopped again by its process ID, and a work folder that goes with them.
 
-skip_code=77
+source "$(dirname "${BASH_SOURCE[0]}")/../check-verdicts.sh"
 started_pids=()
 work="$(mktemp -d "${TMPDIR:-/tmp}/norvane-host-check.XXXXXX")"
 
@@ -26,25 +26,6 @@ cleanup()
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-skip()
-{
-    echo "SKIPPED: $*"
-    exit "$skip_code"
-}
-
-fail()
-{
-    echo "FAILED: $*"
-    exit 1
-}
-
-require_tools()
-{
-    local tool
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh installs it)"
-    done
-}
 
 # Polls a quiet command until it succeeds; gives up after the given number of tenths of a second.
 wait_for()

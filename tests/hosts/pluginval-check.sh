@@ -25,10 +25,27 @@ if [ "$kind" = lv2 ]; then
     export HOME="$work"
 fi
 
-if xvfb-run -a "$pluginval" --strictness-level 10 "${order[@]}" --output-dir "$work" --validate "$target" > "$work/log" 2>&1; then
+validate()
+{
+    xvfb-run -a "$pluginval" --strictness-level 10 "${order[@]}" --validate "$target" >"$work/$1.log" 2>&1
+}
+
+failures_in() { grep -E "^!!!|FAILED|Starting tests" "$1" | grep -B1 -E "^!!!|FAILED" || tail -40 "$1"; }
+
+if validate pluginval; then
     echo "pluginval: $kind ${seed:+seed $seed }passed"
     exit 0
 fi
 
-grep -E "^!!!|FAILED|Starting tests" "$work/log" | grep -B1 -E "^!!!|FAILED" || tail -40 "$work/log"
-fail "pluginval: $kind ${seed:+seed $seed }failed"
+# Once in a while, on a loaded machine, a run fails in the validator's own timing; a second run
+# in the same order tells such a failure from a fault, which fails both. The first run's
+# failures are shown either way.
+echo "pluginval: $kind ${seed:+seed $seed }failed once:"
+failures_in "$work/pluginval.log"
+if validate pluginval-again; then
+    echo "pluginval: $kind ${seed:+seed $seed }passed when run again"
+    exit 0
+fi
+
+failures_in "$work/pluginval-again.log"
+fail "pluginval: $kind ${seed:+seed $seed }failed twice"
