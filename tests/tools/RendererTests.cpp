@@ -428,3 +428,26 @@ TEST_F (RendererTest, SnapshotNeedsAPngNameAndNoAudioFiles)
     EXPECT_FALSE (folder.getChildFile ("editor.jpg").exists());
     EXPECT_FALSE (folder.getChildFile ("editor.png").exists());
 }
+
+// --help gives a line for every option, not only the synopsis.
+TEST_F (RendererTest, HelpExplainsEveryOptionOnALineOfItsOwn)
+{
+    const auto result = runRenderer ({ "--help" });
+    ASSERT_EQ (result.exitCode, 0);
+
+    const juce::StringArray options { "--preset", "--set", "--gain-match", "--block-size", "--sample-format", "--keep-latency",
+                                      "--quiet", "--save-state", "--settings-after-prepare", "--out-dir", "--format", "--jobs",
+                                      "--plot", "--plot-size", "--snapshot", "--scale", "--make-demo", "--list-presets",
+                                      "--list-parameters", "--help" };
+    const auto lines = juce::StringArray::fromLines (result.output);
+
+    for (const auto& option : options)
+    {
+        const auto explained = std::any_of (lines.begin(), lines.end(), [&] (const juce::String& line)
+                                            {
+                                                const auto named = line.trimStart().upToFirstOccurrenceOf (" ", false, false);
+                                                return named.trimCharactersAtEnd (",") == option && line.trim().length() > option.length() + 20;
+                                            });
+        EXPECT_TRUE (explained) << option;
+    }
+}

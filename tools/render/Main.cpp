@@ -24,6 +24,30 @@ const char* const usage =
     "       norvane-render --list-presets\n"
     "       norvane-render --list-parameters\n";
 
+const char* const optionsHelp =
+    "\n"
+    "options:\n"
+    "  --preset NAME|FILE.xml    a factory preset, a user preset by name (Sub/Name) or a preset file\n"
+    "  --set id=value            a parameter in its own units, after the preset (see --list-parameters)\n"
+    "  --gain-match on|off       automatic gain matching (default off)\n"
+    "  --block-size N            samples per processed block, as a host's buffer (default 512)\n"
+    "  --sample-format 16|24|32f the output's samples (default 32f where the format stores it, else the input's)\n"
+    "  --keep-latency            write the raw stream, latency included, instead of aligning it with the input\n"
+    "  --quiet                   no progress line, only the summary lines\n"
+    "  --save-state FILE         also write the state block the processor saves for these settings\n"
+    "  --settings-after-prepare  restore the settings after preparing the processor, as an LV2 host does\n"
+    "  --out-dir DIR             render every input named after it into DIR, each under its own name\n"
+    "  --format wav|aif|aiff|flac  the outputs' format with --out-dir (default: each input's)\n"
+    "  --jobs N                  files rendered at once with --out-dir (default: one per core)\n"
+    "  --plot FILE.png           a picture of what the settings do: response, harmonics, level curve\n"
+    "  --plot-size WxH           the plot's size in pixels (default 480x900)\n"
+    "  --snapshot FILE.png       the editor painted with the settings\n"
+    "  --scale 0.75..2           the snapshot's zoom\n"
+    "  --make-demo OUT           an eight-second generated test phrase\n"
+    "  --list-presets            the sixteen factory presets\n"
+    "  --list-parameters         the parameters' IDs, ranges, defaults and units\n"
+    "  --help, -h                this text\n";
+
 struct Options
 {
     RenderOptions render;
@@ -346,7 +370,7 @@ int run (const juce::StringArray& args)
     else if (args.contains ("--list-presets"))
         listPresets();
     else if (args.contains ("--help") || args.contains ("-h"))
-        std::printf ("%s", usage);
+        std::printf ("%s%s", usage, optionsHelp);
     else
         return runWithOptions (args);
 
