@@ -11,7 +11,7 @@ command -v lv2ls >/dev/null && command -v lv2info >/dev/null || { echo "lilv-uti
 search="$(mktemp -d)"
 trap 'rm -rf "$search"' EXIT
 ln -s "$bundle" "$search/Norvane.lv2"
-# The LV2 core specification (Debian's lv2-dev) names the plug-in classes for lilv.
+# Debian's lv2-dev holds the LV2 core vocabulary, from which lilv names the plug-in classes.
 export LV2_PATH="$search:/usr/lib/lv2"
 
 failures=0
