@@ -98,9 +98,13 @@ bool NorvaneProcessor::hasEditor() const { return true; }
 // The host's program list is the factory presets and the settings as they are.
 int NorvaneProcessor::getNumPrograms() { return numPrograms(); }
 int NorvaneProcessor::getCurrentProgram() { return currentProgramIndex (currentPreset); }
-void NorvaneProcessor::setCurrentProgram (int index) { loadProgram (apvts, currentPreset, index); }
+void NorvaneProcessor::setCurrentProgram (int index)
+{
+    vst3HostEcho.applyAndEcho (getParameters(), [&] { loadProgram (apvts, currentPreset, index); });
+}
 const juce::String NorvaneProcessor::getProgramName (int index) { return programName (index); }
 void NorvaneProcessor::changeProgramName (int, const juce::String&) {}
+void NorvaneProcessor::setIComponentHandler (Steinberg::FUnknown* handler) { vst3HostEcho.useComponentHandler (handler); }
 void NorvaneProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* NorvaneProcessor::createEditor()

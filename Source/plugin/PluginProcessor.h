@@ -17,12 +17,14 @@
 #include "engine/LatencyReport.h"
 #include "engine/Metering.h"
 #include "engine/OnePoleSmoother.h"
+#include "Vst3HostEcho.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
 
-class NorvaneProcessor : public juce::AudioProcessor
+class NorvaneProcessor : public juce::AudioProcessor,
+                         public juce::VST3ClientExtensions
 {
 public:
     NorvaneProcessor();
@@ -49,6 +51,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+   #if JUCE_MAJOR_VERSION >= 8
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return this; }
+   #endif
+    void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
     juce::AudioProcessorValueTreeState apvts;
     PresetManager presetManager;
@@ -111,6 +118,8 @@ private:
 
     double preparedSampleRate = 44100.0;
     int preparedBlockSize = 512;
+
+    Vst3HostEcho vst3HostEcho;
 
     GainMatching gainMatching;
     DcBlocker dcBlocker;

@@ -361,7 +361,9 @@ TEST (PresetNames, SaveAsOffersANameThatCanBeSaved)
     {
         EXPECT_EQ (suggestedNameForSaving (current), offered) << current;
         if (juce::String (offered).isNotEmpty())
+        {
             EXPECT_TRUE (presetNameProblem (offered).isEmpty()) << offered;
+        }
     }
 }
 
