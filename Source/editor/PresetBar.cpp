@@ -68,6 +68,15 @@ PresetBar::~PresetBar()
     stopTimer();
 }
 
+juce::GlyphArrangement PresetBar::noticeLayout (const juce::String& notice) const
+{
+    const auto area = nameArea().toFloat().reduced (10.0f, 0.0f).withTrimmedRight (14.0f);
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (Fonts::button(), notice, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          juce::Justification::centredLeft, 2, 1.0f);
+    return glyphs;
+}
+
 juce::Rectangle<int> PresetBar::nameArea() const
 {
     return getLocalBounds().withTrimmedLeft (56);
@@ -90,10 +99,10 @@ void PresetBar::paint (juce::Graphics& g)
     const auto font = Fonts::button();
     g.setFont (font);
 
-    if (message.isNotEmpty())
+    if (const auto& notice = message.isNotEmpty() ? message : status; notice.isNotEmpty())
     {
         g.setColour (Colors::rose);
-        g.drawText (message, text, juce::Justification::centredLeft, true);
+        noticeLayout (notice).draw (g);
     }
     else
     {
@@ -273,6 +282,7 @@ void PresetBar::show (const juce::Result& result)
 
 void PresetBar::refresh()
 {
+    watchAudio();
     const auto count = processor.currentPreset.changeCount();
 
     if (count == shownChangeCount)
@@ -283,6 +293,23 @@ void PresetBar::refresh()
 
     if (onProcessorChange != nullptr)
         onProcessorChange();
+}
+
+// In the Standalone the program owns the audio device, which can stop under it: a JACK server
+// that quits, a sound card unplugged. The bar says so until audio runs again.
+void PresetBar::watchAudio()
+{
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    const auto stopped = audioStopWatch.stoppedAfter (processor.audioRunning.load (std::memory_order_relaxed));
+    const juce::String newStatus = stopped ? "Audio stopped: the audio device went away" : "";
+
+    if (newStatus != status)
+    {
+        status = newStatus;
+        repaint();
+    }
 }
 
 void PresetBar::timerCallback()

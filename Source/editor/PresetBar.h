@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioStopWatch.h"
 #include "presets/PresetLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,7 +38,13 @@ public:
 
     // What the bar shows in place of the name after a failure; empty otherwise.
     const juce::String& getMessage() const { return message; }
-    // Looks at the processor now, as the timer does.
+    // What the bar says in place of the name while something keeps audio from running, shown
+    // when no message is; empty otherwise.
+    const juce::String& getStatus() const { return status; }
+    // A message or status as the bar draws it: on one line, or on two in smaller type when one
+    // is too short, so that it is read whole.
+    juce::GlyphArrangement noticeLayout (const juce::String& notice) const;
+    // Looks at the processor now, as the timer does ten times a second.
     void refresh();
 
     juce::TextButton previousButton { "<" };
@@ -50,13 +57,16 @@ private:
     void show (const juce::Result& result);
     juce::Component* dialogOwner();
     int currentEntryIndex() const;
+    void watchAudio();
     juce::Rectangle<int> nameArea() const;
 
     NorvaneProcessor& processor;
     std::vector<PresetEntry> entries;
     juce::String message;
+    juce::String status;
     juce::uint32 shownChangeCount = 0;
     int messageTicks = 0;
+    AudioStopWatch audioStopWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };

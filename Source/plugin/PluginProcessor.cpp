@@ -105,7 +105,7 @@ void NorvaneProcessor::setCurrentProgram (int index)
 const juce::String NorvaneProcessor::getProgramName (int index) { return programName (index); }
 void NorvaneProcessor::changeProgramName (int, const juce::String&) {}
 void NorvaneProcessor::setIComponentHandler (Steinberg::FUnknown* handler) { vst3HostEcho.useComponentHandler (handler); }
-void NorvaneProcessor::releaseResources() {}
+void NorvaneProcessor::releaseResources() { audioRunning.store (false, std::memory_order_relaxed); }
 
 juce::AudioProcessorEditor* NorvaneProcessor::createEditor()
 {
@@ -184,6 +184,7 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
 
     startMode (oversamplingMode.load (std::memory_order_relaxed));
     latencyReport.tellNow (dryPath.dryDelaySamples);
+    audioRunning.store (true, std::memory_order_relaxed);
 }
 
 // Starts processing in a mode from rest: smoothers at the present values, stages prepared

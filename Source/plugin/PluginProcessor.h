@@ -65,6 +65,10 @@ public:
     std::atomic<int> oversamplingMode { 0 };
     std::atomic<bool> autoGainEnabled { false };
 
+    // Between preparation and release: whether the host, or the Standalone's audio device,
+    // runs the processor.
+    std::atomic<bool> audioRunning { false };
+
     // The editor zoom chosen in this session, kept in its state; 0 until one is chosen.
     std::atomic<float> editorZoom { 0.0f };
 

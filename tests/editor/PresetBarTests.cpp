@@ -206,3 +206,68 @@ TEST_F (PresetBarTest, GainMatchAndTheBarFollowARestoredState)
     EXPECT_EQ (processor.currentPreset.get().name, "Mix Glue");
     EXPECT_GT (markPixels(), 4);
 }
+
+// Messages are read whole: the longest the bar gives fit its name area, on two lines if need be.
+TEST_F (PresetBarTest, LongMessagesAreShownWhole)
+{
+    const juce::String messages[] { "\"Tape Console\" is a factory preset; choose another name.",
+                                    "Cannot read \"Drum bus, parallel, from the March session (backup 2).xml\": not a Norvane preset",
+                                    "Audio stopped: the audio device went away" };
+    const auto nameArea = barBounds.withZeroOrigin().withTrimmedLeft (56).toFloat();
+
+    for (const auto& text : messages)
+    {
+        SCOPED_TRACE (text);
+        auto glyphs = bar().noticeLayout (text);
+        juce::String shown;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+            shown << glyphs.getGlyph (i).getCharacter();
+
+        EXPECT_EQ (shown.removeCharacters (" "), text.removeCharacters (" ")) << "every character is drawn, none cut";
+        EXPECT_TRUE (nameArea.contains (glyphs.getBoundingBox (0, -1, true))) << "within the name area";
+        EXPECT_GE (glyphs.getGlyph (0).getBounds().getHeight(), 9.0f) << "large enough to read";
+    }
+}
+
+// A Standalone whose audio device stops under it says so in the bar until audio runs again; a
+// moment's stop, as when the user changes the device, says nothing.
+TEST (PresetBarStatus, TheStandaloneSaysWhenItsAudioDeviceStopsAndWhenItRunsAgain)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    NorvaneProcessor standalone;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    NorvaneEditor editor (standalone);
+    auto& bar = editor.presetBar;
+    const auto tick = [&] (int times) { for (int i = 0; i < times; ++i) bar.refresh(); };
+
+    tick (20);
+    EXPECT_EQ (bar.getStatus(), "") << "no audio yet is not a stop";
+
+    standalone.prepareToPlay (48000.0, 512);
+    tick (20);
+    standalone.releaseResources();
+    tick (3);
+    standalone.prepareToPlay (44100.0, 256);
+    tick (20);
+    EXPECT_EQ (bar.getStatus(), "") << "a device changed in a moment";
+
+    standalone.releaseResources();
+    tick (10);
+    EXPECT_EQ (bar.getStatus(), "Audio stopped: the audio device went away");
+
+    standalone.prepareToPlay (48000.0, 512);
+    tick (1);
+    EXPECT_EQ (bar.getStatus(), "");
+    standalone.editorBeingDeleted (&editor);
+}
+
+// In a plug-in the host owns the audio: a host that stops processing says nothing in the bar.
+TEST_F (PresetBarTest, APluginSaysNothingWhenItsHostStopsTheAudio)
+{
+    processor.prepareToPlay (48000.0, 512);
+    bar().refresh();
+    processor.releaseResources();
+    for (int i = 0; i < 20; ++i)
+        bar().refresh();
+    EXPECT_EQ (bar().getStatus(), "");
+}

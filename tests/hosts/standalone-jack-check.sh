@@ -10,7 +10,7 @@ source "$here/host-env.sh"
 
 program="${1:?program}"
 
-require_tools jack_lsp jack_connect jack_simple_client jack_rec sox
+require_tools jack_lsp jack_connect jack_simple_client jack_rec sox xdotool xwininfo /usr/bin/import /usr/bin/convert
 [ -x "$program" ] || fail "no Standalone program at $program"
 
 use_private_home
@@ -64,12 +64,33 @@ level="$(sox "$work/out.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
 awk -v level="$level" 'BEGIN { exit !(level > 0.01) }' || app_failed "the recorded output is silent (RMS $level)"
 echo "ok: the sine comes out of the Standalone (RMS $level)"
 
-# The server goes away: the program stays up and says why the audio stopped.
+# Pixels in the preset bar's name area drawn in the bar's message colour (rose, 204,86,112);
+# the window puts a border of equal width left, right and below the 735 × 504 editor.
+window=""
+find_app_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Norvane$' 2>/dev/null | head -n1)"; [ -n "$window" ]; }
+wait_for 100 find_app_window || app_failed "no window appeared"
+message_pixels()
+{
+    local geometry width height border
+    geometry="$(xwininfo -id "$window")"
+    width="$(awk '/Width:/ { print $2 }' <<<"$geometry")"
+    height="$(awk '/Height:/ { print $2 }' <<<"$geometry")"
+    border=$(((width - 735) / 2))
+    screenshot "$window" "$work/window.png"
+    /usr/bin/convert "$work/window.png" -crop "328x24+$((border + 288))+$((height - 504 - border + 8))" +repage \
+        -fuzz 10% -fill white -opaque "rgb(204,86,112)" -fill black +opaque white -format "%[fx:round(mean*w*h)]" info:
+}
+says_audio_stopped() { [ "$(message_pixels)" -gt 20 ]; }
+
+before="$(message_pixels)"
+[ "$before" -le 20 ] || app_failed "the bar shows a message while the audio runs ($before pixels)"
+
+# The server goes away: the program stays up and says in its window that the audio stopped.
 kill "$jack_pid"
 wait "$jack_pid" 2>/dev/null || true
-sleep 2
+wait_for 100 says_audio_stopped || app_failed "the window does not say the audio stopped ($(message_pixels) message pixels)"
 kill -0 "$app_pid" 2>/dev/null || app_failed "the program stopped with the JACK server"
-echo "ok: the program outlives the JACK server; it said: $(tr '\n' ' ' <"$work/standalone.log")"
+echo "ok: the program outlives the JACK server and says the audio stopped ($(message_pixels) message pixels)"
 
 kill -INT "$app_pid"
 echo "Standalone on JACK OK"
