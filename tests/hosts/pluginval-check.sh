@@ -18,6 +18,18 @@ require_tools xvfb-run
 order=()
 [ -n "$seed" ] && order=(--randomise --random-seed "$seed")
 
+# JUCE 7's LV2 hosting keeps its own copy of each parameter's value and takes the plug-in's
+# values only from processed blocks, so a state restored between blocks stays unseen by the
+# host. "Plugin state restoration" (move a parameter, restore, read the host's copy back with no
+# block between) therefore passes for an LV2 only where an earlier test has left the host's copy
+# at the very values this one moves to: its tests draw the same random numbers, as "Plugin state"
+# does just before it in the default order. In shuffled orders the LV2 runs without that test;
+# the host tests check what an LV2 host sees after a restore and a block (HostProgramOrder).
+if [ "$kind" = lv2 ] && [ -n "$seed" ]; then
+    echo "Plugin state restoration" >"$work/disabled-tests"
+    order+=(--disabled-tests "$work/disabled-tests")
+fi
+
 # JUCE's LV2 hosting finds plug-ins only in ~/.lv2 and the system folders.
 if [ "$kind" = lv2 ]; then
     mkdir -p "$work/.lv2"
