@@ -40,6 +40,15 @@ float forWindowSize (juce::Point<float> windowSize, float hostScale)
     return limited (std::round (ratio / hostScale * steps) / steps);
 }
 
+juce::Point<int> topLeftKeepingOnScreen (juce::Rectangle<int> window, juce::Rectangle<int> usableArea)
+{
+    const auto keep = [] (int position, int size, int start, int end)
+    { return juce::jmax (start, juce::jmin (position, end - size)); };
+
+    return { keep (window.getX(), window.getWidth(), usableArea.getX(), usableArea.getRight()),
+             keep (window.getY(), window.getHeight(), usableArea.getY(), usableArea.getBottom()) };
+}
+
 juce::String displayText (float zoom)
 {
     return juce::String (juce::roundToInt (zoom * 100.0f)) + " %";

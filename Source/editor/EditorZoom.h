@@ -20,6 +20,11 @@ inline constexpr std::array<float, 5> choices { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f }
 // scale), keeping its aspect ratio: the larger of the two ratios wins, to the nearest 1/64.
 float forWindowSize (juce::Point<float> windowSize, float hostScale);
 
+// Where a window that has grown from its top-left corner goes so that it lies in the screen's
+// usable area: moved back as little as possible, and to the area's top-left edge where it is
+// larger than the area.
+juce::Point<int> topLeftKeepingOnScreen (juce::Rectangle<int> window, juce::Rectangle<int> usableArea);
+
 // "150 %".
 juce::String displayText (float zoom);
 

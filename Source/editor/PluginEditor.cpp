@@ -406,7 +406,29 @@ void NorvaneEditor::showZoom (float newZoom)
     AudioProcessorEditor::setScaleFactor (hostScale * zoom);
 
     if (getTransform() != previousTransform)
+    {
         announceNewWindowSize();
+        keepStandaloneWindowOnScreen();
+    }
+}
+
+// The Standalone's window grows from its top-left corner with the zoom, once the wrapper has
+// fitted it to the editor; it is then moved back onto the screen it is on.
+void NorvaneEditor::keepStandaloneWindowOnScreen()
+{
+    if (norvaneProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<NorvaneEditor> (this)]
+    {
+        auto* window = editor != nullptr ? editor->getTopLevelComponent() : nullptr;
+
+        if (window == nullptr || window == editor.getComponent() || ! window->isOnDesktop())
+            return;
+
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds()))
+            window->setTopLeftPosition (EditorZoom::topLeftKeepingOnScreen (window->getScreenBounds(), display->userArea));
+    });
 }
 
 // A new transform reaches the wrappers that follow the editor's bounds in their parent, but

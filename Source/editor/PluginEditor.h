@@ -140,6 +140,7 @@ private:
     void setUpZoom();
     void showZoom (float newZoom);
     void announceNewWindowSize();
+    void keepStandaloneWindowOnScreen();
 
     float hostScale = 1.0f;
     float zoom = 1.0f;

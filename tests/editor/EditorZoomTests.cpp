@@ -233,3 +233,24 @@ TEST_F (EditorZoomTest, ASessionsSizeIsBroughtIntoTheRange)
     }
 }
 } // namespace
+
+// A window that grew from its top-left corner goes back onto the screen, moved as little as it
+// can be, and to the usable area's top-left edge where it is larger than the area.
+TEST (EditorZoomPlacement, AGrownWindowIsMovedBackOntoTheScreen)
+{
+    const juce::Rectangle<int> screen { 0, 30, 1280, 994 }; // below a 30-pixel panel
+    const struct
+    {
+        juce::Rectangle<int> window;
+        juce::Point<int> expected;
+    } cases[] {
+        { { 100, 100, 737, 562 }, { 100, 100 } },    // inside: stays
+        { { 500, 440, 1105, 814 }, { 175, 210 } },   // past the right and bottom edges
+        { { -40, 10, 737, 562 }, { 0, 30 } },        // past the left and top edges
+        { { 300, 200, 1472, 1066 }, { 0, 30 } },     // larger than the screen
+        { { 900, 100, 1472, 400 }, { 0, 100 } },     // only wider
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (EditorZoom::topLeftKeepingOnScreen (c.window, screen), c.expected) << c.window.toString();
+}

@@ -72,11 +72,13 @@ xvfb_settled()
 }
 
 # Starts a JACK server with the dummy driver under a name of its own, so no other JACK server
-# on the machine is used or disturbed; clients find it through JACK_DEFAULT_SERVER.
+# on the machine is used or disturbed; clients find it through JACK_DEFAULT_SERVER. The name is
+# the same for every check (they take turns): JACK keeps eight server names in its registry and
+# reclaims one left by a server that died only when a server of the same name starts.
 start_jack()
 {
     require_tools jackd jack_wait
-    export JACK_DEFAULT_SERVER="norvane-check-$$"
+    export JACK_DEFAULT_SERVER="norvane-check"
     export JACK_NO_AUDIO_RESERVATION=1
     jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
     started_pids+=("$!")

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Standalone's window grows from its top-left corner when the user chooses a larger size in
+# the editor's settings; it must stay on the screen. The window starts near the bottom-right
+# corner of a 1280 × 1024 screen at 100 %, the user chooses 150 % with the mouse, and the grown
+# window must lie inside the screen.
+#
+#   standalone-zoom-check.sh PROGRAM
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/host-env.sh"
+
+program="${1:?program}"
+
+require_tools xdotool xwininfo /usr/bin/import /usr/bin/convert
+[ -x "$program" ] || fail "no Standalone program at $program"
+
+use_private_home
+start_xvfb
+
+# The Standalone keeps its window's position in its settings file.
+mkdir -p "$HOME/.config"
+cat >"$HOME/.config/Norvane.settings" <<'SETTINGS'
+<?xml version="1.0" encoding="UTF-8"?>
+
+<PROPERTIES>
+  <VALUE name="windowX" val="500"/>
+  <VALUE name="windowY" val="440"/>
+</PROPERTIES>
+SETTINGS
+
+export JACK_NO_START_SERVER=1
+"$program" >"$work/standalone.log" 2>&1 &
+app_pid=$!
+started_pids+=("$app_pid")
+
+app_failed()
+{
+    fail "$1; the program said: $(tr '\n' ' ' <"$work/standalone.log")"
+}
+
+window=""
+find_app_window()
+{
+    kill -0 "$app_pid" 2>/dev/null || app_failed "the program stopped"
+    window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Norvane$' 2>/dev/null | head -n1)"
+    [ -n "$window" ]
+}
+wait_for 300 find_app_window || app_failed "no window appeared"
+
+geometry_value() { xwininfo -id "$window" | awk -v key="$1" '$0 ~ key { print $NF }'; }
+window_is() { [ "$(geometry_value 'Width:')x$(geometry_value 'Height:')" = "$1" ]; }
+wait_for 100 window_is 737x562 || app_failed "the window is $(geometry_value 'Width:')x$(geometry_value 'Height:'), not 737x562 at 100 %"
+echo "ok: the window is 737x562 at ($(geometry_value 'Absolute upper-left X:'), $(geometry_value 'Absolute upper-left Y:'))"
+
+# The editor sits in the window with a border of equal width left, right and below; the
+# settings panel (320 × 280) is centred on it, with the size box at (140, 136) in the panel.
+border=1
+top=$((562 - 504 - border))
+point_at_gear "$window" "$border" "$top"
+xdotool click 1
+expect_window_shows "$window" expect_settings_overlay_open "$border" "$top"
+xdotool mousemove --window "$window" $((border + 417)) $((top + 260)) sleep 0.3 click 1 sleep 0.5
+# The size menu opens below its box, one row of 22 pixels per size: 75, 100, 125, 150, 200 %.
+xdotool mousemove --window "$window" $((border + 417)) $((top + 260 + 91)) sleep 0.3 click 1
+
+grown() { window_is 1105x814; }
+wait_for 100 grown || app_failed "choosing 150 % left the window $(geometry_value 'Width:')x$(geometry_value 'Height:')"
+settled() { [ "$(geometry_value 'Absolute upper-left X:')" -le 175 ] && [ "$(geometry_value 'Absolute upper-left Y:')" -le 210 ]; }
+wait_for 50 settled || true
+x="$(geometry_value 'Absolute upper-left X:')"
+y="$(geometry_value 'Absolute upper-left Y:')"
+[ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + 1105)) -le 1280 ] && [ $((y + 814)) -le 1024 ] ||
+    app_failed "the grown window lies at ($x, $y), off the 1280x1024 screen"
+echo "ok: at 150 % the window is 1105x814 at ($x, $y), on the screen"
+
+kill -INT "$app_pid"
+echo "Standalone zoom OK"
