@@ -415,6 +415,39 @@ TEST_F (RendererTest, SnapshotAtAScaleIsTheEditorAtThatZoom)
     EXPECT_FALSE (folder.getChildFile ("wrong.png").exists());
 }
 
+// The readout of a pressed knob shows beside it, and nothing else in the picture changes.
+TEST_F (RendererTest, SnapshotWithAReadoutShowsItBesideThatKnobOnly)
+{
+    const auto plain = runRenderer ({ "--snapshot", path ("plain.png"), "--set", "inputGain=-3.5" });
+    const auto pressed = runRenderer ({ "--snapshot", path ("readout.png"), "--set", "inputGain=-3.5", "--readout", "inputGain" });
+    ASSERT_EQ (plain.exitCode, 0) << plain.output;
+    ASSERT_EQ (pressed.exitCode, 0) << pressed.output;
+
+    const auto without = juce::ImageFileFormat::loadFrom (folder.getChildFile ("plain.png"));
+    const auto with = juce::ImageFileFormat::loadFrom (folder.getChildFile ("readout.png"));
+    ASSERT_EQ (with.getBounds(), without.getBounds());
+
+    // The IN knob sits at the top left, below the brand; its readout opens beside it.
+    const juce::Rectangle<int> besideTheInKnob { 0, 90, 240, 80 };
+    int changed = 0, changedElsewhere = 0;
+    for (int y = 0; y < with.getHeight(); ++y)
+        for (int x = 0; x < with.getWidth(); ++x)
+            if (with.getPixelAt (x, y) != without.getPixelAt (x, y))
+                ++(besideTheInKnob.contains (x, y) ? changed : changedElsewhere);
+
+    EXPECT_GT (changed, 300) << "the readout's bubble and text";
+    EXPECT_EQ (changedElsewhere, 0);
+
+    const auto unknown = runRenderer ({ "--snapshot", path ("unknown.png"), "--readout", "oversampling" });
+    EXPECT_NE (unknown.exitCode, 0);
+    EXPECT_TRUE (unknown.output.contains ("--readout takes the ID of a knob's parameter")) << unknown.output;
+    EXPECT_FALSE (folder.getChildFile ("unknown.png").exists());
+
+    const auto withoutSnapshot = runRenderer ({ "--plot", path ("plot.png"), "--readout", "warmth" });
+    EXPECT_NE (withoutSnapshot.exitCode, 0);
+    EXPECT_TRUE (withoutSnapshot.output.contains ("give it with --snapshot")) << withoutSnapshot.output;
+}
+
 TEST_F (RendererTest, SnapshotNeedsAPngNameAndNoAudioFiles)
 {
     const auto notPng = runRenderer ({ "--snapshot", path ("editor.jpg") });
@@ -437,7 +470,7 @@ TEST_F (RendererTest, HelpExplainsEveryOptionOnALineOfItsOwn)
 
     const juce::StringArray options { "--preset", "--set", "--gain-match", "--block-size", "--sample-format", "--keep-latency",
                                       "--quiet", "--save-state", "--settings-after-prepare", "--out-dir", "--format", "--jobs",
-                                      "--plot", "--plot-size", "--snapshot", "--scale", "--make-demo", "--list-presets",
+                                      "--plot", "--plot-size", "--snapshot", "--scale", "--readout", "--make-demo", "--list-presets",
                                       "--list-parameters", "--help" };
     const auto lines = juce::StringArray::fromLines (result.output);
 

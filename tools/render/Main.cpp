@@ -19,7 +19,7 @@ const char* const usage =
     "                      [--save-state FILE] [--settings-after-prepare]\n"
     "       norvane-render --out-dir DIR [--format wav|aif|aiff|flac] [--jobs N] [options as above] IN...\n"
     "       norvane-render --plot FILE.png [--plot-size WxH] [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
-    "       norvane-render --snapshot FILE.png [--scale 0.75..2] [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
+    "       norvane-render --snapshot FILE.png [--scale 0.75..2] [--readout ID] [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "       norvane-render --make-demo OUT\n"
     "       norvane-render --list-presets\n"
     "       norvane-render --list-parameters\n";
@@ -43,6 +43,7 @@ const char* const optionsHelp =
     "  --plot-size WxH           the plot's size in pixels (default 480x900)\n"
     "  --snapshot FILE.png       the editor painted with the settings\n"
     "  --scale 0.75..2           the snapshot's zoom\n"
+    "  --readout ID              the snapshot shows the readout of that parameter's knob, as while it is pressed\n"
     "  --make-demo OUT           an eight-second generated test phrase\n"
     "  --list-presets            the sixteen factory presets\n"
     "  --list-parameters         the parameters' IDs, ranges, defaults and units\n"
@@ -56,6 +57,7 @@ struct Options
     juce::String format;
     juce::File snapshot, plot;
     std::optional<float> snapshotZoom;
+    juce::String readout;
     PlotSize plotSize;
     juce::File stateFile;
     bool quiet = false;
@@ -138,6 +140,8 @@ juce::Result parseOption (const juce::String& option, const juce::String& value,
         options.snapshot = fileFromArgument (value);
     else if (option == "--scale")
         return parseZoom (value, options.snapshotZoom);
+    else if (option == "--readout")
+        options.readout = value;
     else if (option == "--plot")
         options.plot = fileFromArgument (value);
     else if (option == "--plot-size")
@@ -159,6 +163,9 @@ juce::Result checkCombination (const Options& options)
     if (options.snapshotZoom.has_value() && options.snapshot == juce::File())
         return fail ("--scale is the zoom of --snapshot; give it with --snapshot");
 
+    if (options.readout.isNotEmpty() && options.snapshot == juce::File())
+        return fail ("--readout shows a knob's readout in --snapshot; give it with --snapshot");
+
     if (pictures)
         return juce::Result::ok();
 
@@ -175,7 +182,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
 {
     const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--block-size", "--sample-format",
                                                "--save-state", "--snapshot", "--out-dir", "--format", "--jobs",
-                                               "--plot", "--plot-size", "--scale" };
+                                               "--plot", "--plot-size", "--scale", "--readout" };
 
     options.render.jobs = juce::jmax (1, (int) std::thread::hardware_concurrency());
 
@@ -317,7 +324,7 @@ juce::Result snapshot (const Options& options)
     processor.editorZoom.store (options.snapshotZoom.value_or (EditorZoom::standard));
     playDemoPhraseForMeters (processor);
 
-    if (auto result = writeEditorSnapshot (processor, options.snapshot); result.failed())
+    if (auto result = writeEditorSnapshot (processor, options.snapshot, options.readout); result.failed())
         return result;
 
     std::printf ("editor -> %s: %s\n", options.snapshot.getFileName().toRawUTF8(), settingsText (processor).toRawUTF8());
