@@ -218,3 +218,28 @@ remember_editor_zoom()
         "$(awk -v p="$percent" 'BEGIN { print p / 100 }')" >"$folder/Settings.xml"
     editor_percent="$percent"
 }
+
+# Starts the Standalone program $1 in the background, its output in standalone.log, and waits
+# for its window: sets app_pid and window. app_failed ends a check with what the program said.
+start_standalone()
+{
+    local program="$1"
+    [ -x "$program" ] || fail "no Standalone program at $program"
+    "$program" >"$work/standalone.log" 2>&1 &
+    app_pid=$!
+    started_pids+=("$app_pid")
+    window=""
+    wait_for 300 find_app_window || app_failed "no window appeared"
+}
+
+app_failed()
+{
+    fail "$1; the program said: $(tr '\n' ' ' <"$work/standalone.log")"
+}
+
+find_app_window()
+{
+    kill -0 "$app_pid" 2>/dev/null || app_failed "the program stopped"
+    window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Norvane$' 2>/dev/null | head -n1)"
+    [ -n "$window" ]
+}

@@ -11,7 +11,6 @@ source "$here/host-env.sh"
 program="${1:?program}"
 
 require_tools jack_lsp jack_connect jack_simple_client jack_rec sox xdotool xwininfo /usr/bin/import /usr/bin/convert
-[ -x "$program" ] || fail "no Standalone program at $program"
 
 use_private_home
 start_xvfb
@@ -34,14 +33,7 @@ cat >"$HOME/.config/Norvane.settings" <<'SETTINGS'
 </PROPERTIES>
 SETTINGS
 
-"$program" >"$work/standalone.log" 2>&1 &
-app_pid=$!
-started_pids+=("$app_pid")
-
-app_failed()
-{
-    fail "$1; the program said: $(tr '\n' ' ' <"$work/standalone.log")"
-}
+start_standalone "$program"
 
 ports_of_norvane() { jack_lsp 2>/dev/null | grep -i '^norvane:' || true; }
 norvane_has_ports() { kill -0 "$app_pid" 2>/dev/null || app_failed "the program stopped"; [ "$(ports_of_norvane | wc -l)" -ge 4 ]; }
@@ -66,9 +58,6 @@ echo "ok: the sine comes out of the Standalone (RMS $level)"
 
 # Pixels in the preset bar's name area drawn in the bar's message colour (rose, 204,86,112);
 # the window puts a border of equal width left, right and below the 735 × 504 editor.
-window=""
-find_app_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Norvane$' 2>/dev/null | head -n1)"; [ -n "$window" ]; }
-wait_for 100 find_app_window || app_failed "no window appeared"
 message_pixels()
 {
     local geometry width height border

@@ -12,7 +12,6 @@ source "$here/host-env.sh"
 program="${1:?program}"
 
 require_tools xdotool xwininfo /usr/bin/import /usr/bin/convert
-[ -x "$program" ] || fail "no Standalone program at $program"
 
 use_private_home
 start_xvfb
@@ -29,23 +28,7 @@ cat >"$HOME/.config/Norvane.settings" <<'SETTINGS'
 SETTINGS
 
 export JACK_NO_START_SERVER=1
-"$program" >"$work/standalone.log" 2>&1 &
-app_pid=$!
-started_pids+=("$app_pid")
-
-app_failed()
-{
-    fail "$1; the program said: $(tr '\n' ' ' <"$work/standalone.log")"
-}
-
-window=""
-find_app_window()
-{
-    kill -0 "$app_pid" 2>/dev/null || app_failed "the program stopped"
-    window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Norvane$' 2>/dev/null | head -n1)"
-    [ -n "$window" ]
-}
-wait_for 300 find_app_window || app_failed "no window appeared"
+start_standalone "$program"
 
 geometry_value() { xwininfo -id "$window" | awk -v key="$1" '$0 ~ key { print $NF }'; }
 window_is() { [ "$(geometry_value 'Width:')x$(geometry_value 'Height:')" = "$1" ]; }
