@@ -4,10 +4,12 @@
 
 #include <array>
 
-// First-order DC blocker, y = x - x[n-1] + pole * y[n-1]; the pole is its one setting.
-inline float blockDc (float x, float& lastIn, float& lastOut, float pole) noexcept
+// First-order DC blocker, y = x - x[n-1] + pole * y[n-1]; the pole is its one setting. Value is a
+// float or FilterLanes lanes of them.
+template <typename Value>
+inline Value blockDc (Value x, Value& lastIn, Value& lastOut, float pole) noexcept
 {
-    const float y = x - lastIn + pole * lastOut;
+    const Value y = x - lastIn + pole * lastOut;
     lastIn = x;
     lastOut = y;
     return y;
