@@ -183,49 +183,69 @@ namespace
         auto detectorState = gather<Channels> (bandStates);
         auto airState = gather<Channels> (airStates);
 
-        const float t = stage.tilt;
         const float p = stage.presenceDb;
+        // x (1 + t) - t dark equals x (1 - |t|) + |t| dark to the bit, so one expression serves both
+        // directions of the tilt.
+        const float tiltShare = std::abs (stage.tilt);
+        const size_t tiltShelves = stage.tilt >= 0.0f ? 0 : 1;
         const float presenceShare = std::abs (p) / maxPresenceDb;
-        const bool cutting = p < 0.0f;
+        const size_t presencePeak = p < 0.0f ? 1 : 0;
         const bool bandGainActive = std::abs (p) > bandGainDeadZoneDb;
         const float quietBelow = amplitudeSurelyBelow (stage.bandThresholdDb);
         const float airShare = std::clamp (p / presenceFullScaleDb, 0.0f, 1.0f);
         const float attack = stage.bandAttackCoeff, release = stage.bandReleaseCoeff;
 
-        for (int i = 0; i < numSamples; ++i)
+        std::array<float, N> envelopes {};
+        for (size_t k = 0; k < N; ++k)
+            envelopes[k] = stage.bandEnvelope[channels[k]];
+
+        // Short runs of three passes, each with few enough values in flight to keep its filter
+        // states in registers: tilt and presence, then the band gain, then the air shelf.
+        constexpr int runLength = 64;
+        std::array<Channels, runLength> shaped;
+
+        for (int start = 0; start < numSamples; start += runLength)
         {
-            Channels x {};
-            for (size_t k = 0; k < N; ++k)
-                x[k] = samples[k][i];
+            const int length = std::min (runLength, numSamples - start);
 
-            const auto shelved = process (highShelves, process (lowShelves, side<N> (x, x), lowShelfState), highShelfState);
-            const Channels bright = half<N> (shelved, 0);
-            const Channels dark = half<N> (shelved, 1);
-            const Channels tilted = t >= 0.0f ? x * (1.0f - t) + t * bright
-                                              : x * (1.0f + t) - t * dark;
+            for (int i = 0; i < length; ++i)
+            {
+                Channels x {};
+                for (size_t k = 0; k < N; ++k)
+                    x[k] = samples[k][start + i];
 
-            const auto peaked = process (peaks, side<N> (tilted, tilted), peakState);
-            const Channels chosen = half<N> (peaked, cutting ? 1 : 0);
-            Channels shaped = tilted * (1.0f - presenceShare) + chosen * presenceShare;
+                const auto shelved = process (highShelves, process (lowShelves, side<N> (x, x), lowShelfState), highShelfState);
+                const Channels tilted = x * (1.0f - tiltShare) + tiltShare * half<N> (shelved, tiltShelves);
+                const auto peaked = process (peaks, side<N> (tilted, tilted), peakState);
+                shaped[(size_t) i] = tilted * (1.0f - presenceShare) + half<N> (peaked, presencePeak) * presenceShare;
+            }
 
             if (bandGainActive)
             {
-                const auto band = process (detector, shaped, detectorState);
-                Channels gains {};
-                for (size_t k = 0; k < N; ++k)
+                for (int i = 0; i < length; ++i)
                 {
-                    auto& envelope = stage.bandEnvelope[channels[k]];
-                    followBand (envelope, std::abs (band[k]), attack, release);
-                    gains[k] = gainForBandEnvelope (stage, envelope, quietBelow);
+                    const auto band = process (detector, shaped[(size_t) i], detectorState);
+                    Channels gains {};
+                    for (size_t k = 0; k < N; ++k)
+                    {
+                        followBand (envelopes[k], std::abs (band[k]), attack, release);
+                        gains[k] = gainForBandEnvelope (stage, envelopes[k], quietBelow);
+                    }
+                    shaped[(size_t) i] *= gains;
                 }
-                shaped *= gains;
             }
 
-            const auto aired = process (air, shaped, airState);
-            const Channels out = shaped * (1.0f - airShare) + aired * airShare;
-            for (size_t k = 0; k < N; ++k)
-                samples[k][i] = out[k];
+            for (int i = 0; i < length; ++i)
+            {
+                const auto aired = process (air, shaped[(size_t) i], airState);
+                const Channels out = shaped[(size_t) i] * (1.0f - airShare) + aired * airShare;
+                for (size_t k = 0; k < N; ++k)
+                    samples[k][start + i] = out[k];
+            }
         }
+
+        for (size_t k = 0; k < N; ++k)
+            stage.bandEnvelope[channels[k]] = envelopes[k];
 
         scatter (lowShelfState, lowShelfStates);
         scatter (highShelfState, highShelfStates);
