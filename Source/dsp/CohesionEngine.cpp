@@ -148,7 +148,9 @@ void updateControls (CohesionEngine& stage, float cohesionPercent) noexcept
 }
 
 // The recursions run on local copies of the state (the sample buffers could alias the fields),
-// the two channels and the three bands as lanes, each lane with the scalar arithmetic in order.
+// the two channels and the three bands as lanes. The work goes in short runs of three passes,
+// each with few enough values in flight to keep its recursions in registers: bands and envelopes,
+// then the band gains, then the recombined signal and its level match.
 void CohesionEngine::process (float* left, float* right, int numSamples) noexcept
 {
     const float p = powerSmoothing;
@@ -163,34 +165,56 @@ void CohesionEngine::process (float* left, float* right, int numSamples) noexcep
     Four gains { lowBandGain, midBandGain, highBandGain, 1.0f };
     float inPower = inputPower, outPower = outputPower, levelMatch = autoGain;
 
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int runLength = 64;
+    std::array<Bands, runLength> bands;
+    std::array<Four, runLength> bandLevels;
+    std::array<float, runLength> inputPowers;
+
+    for (int start = 0; start < numSamples; start += runLength)
     {
-        const float inL = left[i];
-        const float inR = right[i];
+        const int length = std::min (runLength, numSamples - start);
+        float* const runLeft = left + start;
+        float* const runRight = right + start;
 
-        OnePole::step (inPower, (inL * inL + inR * inR) * 0.5f, p);
+        for (size_t i = 0; i < (size_t) length; ++i)
+        {
+            const float inL = runLeft[i];
+            const float inR = runRight[i];
+            OnePole::step (inPower, (inL * inL + inR * inR) * 0.5f, p);
+            inputPowers[i] = inPower;
 
-        const auto bands = splitter.split (Two { inL, inR });
-        const float lowDetector = louder (splitter.lowDetectorInput (bands.low));
-        envelopes = followEnvelopes (envelopes, Four { lowDetector, louder (bands.mid), louder (bands.high), 0.0f }, attack, release);
+            bands[i] = splitter.split (Two { inL, inR });
+            const float lowDetector = louder (splitter.lowDetectorInput (bands[i].low));
+            envelopes = followEnvelopes (envelopes, Four { lowDetector, louder (bands[i].mid), louder (bands[i].high), 0.0f }, attack, release);
+            bandLevels[i] = envelopes;
+        }
 
-        // The low detector reads about 6 dB low, so the lows are compressed less.
-        const float mean = (envelopes[0] + envelopes[1] + envelopes[2]) / 3.0f;
-        Four linked = envelopes * (1.0f - link) + mean * link;
-        linked[0] *= 0.5f;
+        for (size_t i = 0; i < (size_t) length; ++i)
+        {
+            // The low detector reads about 6 dB low, so the lows are compressed less.
+            const Four& levels = bandLevels[i];
+            const float mean = (levels[0] + levels[1] + levels[2]) / 3.0f;
+            Four linked = levels * (1.0f - link) + mean * link;
+            linked[0] *= 0.5f;
 
-        const Four targets { computer.gain (linked[0]), computer.gain (linked[1]), computer.gain (linked[2]), 1.0f };
-        gains += smoothing * (targets - gains);
+            const Four targets { computer.gain (linked[0]), computer.gain (linked[1]), computer.gain (linked[2]), 1.0f };
+            gains += smoothing * (targets - gains);
+            bandLevels[i] = gains;
+        }
 
-        const Two out = bands.low * gains[0] + bands.mid * gains[1] + bands.high * gains[2];
-        const float outL = out[0], outR = out[1];
+        for (size_t i = 0; i < (size_t) length; ++i)
+        {
+            const Four& bandGains = bandLevels[i];
+            const Two out = bands[i].low * bandGains[0] + bands[i].mid * bandGains[1] + bands[i].high * bandGains[2];
+            const float outL = out[0], outR = out[1];
 
-        OnePole::step (outPower, (outL * outL + outR * outR) * 0.5f, p);
-        const float levelRatio = std::sqrt (std::max (inPower, powerFloor)) / std::sqrt (std::max (outPower, powerFloor));
-        OnePole::step (levelMatch, std::min (levelRatio, maxLevelMatchGain), p);
+            OnePole::step (outPower, (outL * outL + outR * outR) * 0.5f, p);
+            const float levelRatio = std::sqrt (std::max (inputPowers[i], powerFloor)) / std::sqrt (std::max (outPower, powerFloor));
+            OnePole::step (levelMatch, std::min (levelRatio, maxLevelMatchGain), p);
 
-        left[i] = outL * levelMatch;
-        right[i] = outR * levelMatch;
+            runLeft[i] = outL * levelMatch;
+            runRight[i] = outR * levelMatch;
+        }
     }
 
     lowSplitState = { splitter.lowStage1[0], splitter.lowStage2[0], splitter.lowStage1[1], splitter.lowStage2[1] };
