@@ -190,9 +190,10 @@ void updateControls (WarmthCompressor& stage, float warmthPercent, float charact
 // The recursions run on local copies of the state (the sample buffers could alias the fields),
 // and the four voicing chains run as lanes. Below the knee the gain computer gives exactly unity,
 // and a mean square surely below the knee (by 0.01 dB, beyond the rounding of log10f) skips the
-// logarithm. The work goes in short runs of two passes: compression, voicings and drive first,
-// then saturation, DC blocker and mix, so the calls to tanhf do not force the lanes out of their
-// registers on every sample. No value crosses from the second pass back into the first.
+// logarithm. The work goes in short runs of passes: detector, gain and drive; voicings;
+// saturation; DC blocker and mix. The passes that call into the maths library (the gain
+// computer's logarithm, tanhf) then hold no recursion that every call would force out of the
+// registers. No value crosses from a later pass back into an earlier one.
 void WarmthCompressor::process (float* left, float* right, int numSamples) noexcept
 {
     if (isIdle (*this) || numSamples < 1)
@@ -217,7 +218,7 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
     VoicingLanes voicings (*this);
 
     constexpr int runLength = 64;
-    std::array<float, runLength> voicedL, voicedR, driveFactors;
+    std::array<float, runLength> gains, voicedL, voicedR, driveFactors;
 
     for (int start = 0; start < numSamples; start += runLength)
     {
@@ -225,7 +226,7 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
         float* const runLeft = left + start;
         float* const runRight = right + start;
 
-        for (int i = 0; i < length; ++i)
+        for (size_t i = 0; i < (size_t) length; ++i)
         {
             const float inL = runLeft[i];
             const float inR = runRight[i];
@@ -237,23 +238,31 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
             const float targetGain = squareLevel < quietMeanSquare ? 1.0f : gainForMeanSquare (squareLevel, threshold, knee, weightedSlope);
             const float k = targetGain < gain ? attack : release;
             gain = k * gain + (1.0f - k) * targetGain;
-
-            const auto voiced = voicings.process (inL * gain * makeup, inR * gain * makeup);
-            voicedL[(size_t) i] = voiced[0] * (1.0f - voicingBShare) + voiced[2] * voicingBShare;
-            voicedR[(size_t) i] = voiced[1] * (1.0f - voicingBShare) + voiced[3] * voicingBShare;
+            gains[i] = gain;
 
             driveNow += (targetDrive - driveNow) * 0.001f;
-            driveFactors[(size_t) i] = 1.2f + 2.5f * driveNow;
+            driveFactors[i] = 1.2f + 2.5f * driveNow;
         }
 
-        for (int i = 0; i < length; ++i)
+        for (size_t i = 0; i < (size_t) length; ++i)
+        {
+            const auto voiced = voicings.process (runLeft[i] * gains[i] * makeup, runRight[i] * gains[i] * makeup);
+            voicedL[i] = voiced[0] * (1.0f - voicingBShare) + voiced[2] * voicingBShare;
+            voicedR[i] = voiced[1] * (1.0f - voicingBShare) + voiced[3] * voicingBShare;
+        }
+
+        for (size_t i = 0; i < (size_t) length; ++i)
+        {
+            voicedL[i] = saturated (voicedL[i], driveFactors[i]);
+            voicedR[i] = saturated (voicedR[i], driveFactors[i]);
+        }
+
+        for (size_t i = 0; i < (size_t) length; ++i)
         {
             const float inL = runLeft[i];
             const float inR = runRight[i];
-            const float driveFactor = driveFactors[(size_t) i];
-
-            const float outL = blockDc (saturated (voicedL[(size_t) i], driveFactor), dcIn[0], dcOut[0], dc);
-            const float outR = blockDc (saturated (voicedR[(size_t) i], driveFactor), dcIn[1], dcOut[1], dc);
+            const float outL = blockDc (voicedL[i], dcIn[0], dcOut[0], dc);
+            const float outR = blockDc (voicedR[i], dcIn[1], dcOut[1], dc);
 
             runLeft[i] = inL * (1.0f - wetShare) + wetShare * outL;
             runRight[i] = inR * (1.0f - wetShare) + wetShare * outR;
