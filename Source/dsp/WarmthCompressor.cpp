@@ -2,9 +2,11 @@
 #include "DcBlocker.h"
 
 #include "FilterLanes.h"
+#include "LaneTanh.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -124,10 +126,25 @@ private:
     FilterLanes::States<Four> bodyState, dipState, topState;
 };
 
-// Negative half-waves are driven less than positive ones, which adds even harmonics.
-float saturated (float y, float driveFactor) noexcept
+constexpr int runLength = 64;
+using Run = std::array<float, runLength>;
+
+// Saturates the first length samples of a run in place, four at a time: a run holds whole groups
+// of four, and what lies beyond length is computed and never used. Negative half-waves are driven
+// less than positive ones, which adds even harmonics.
+void saturate (Run& voiced, const Run& driveFactors, int length) noexcept
 {
-    return std::tanh (y * driveFactor * (y < 0.0f ? 0.85f : 1.15f));
+    using FilterLanes::Four;
+    const Four gentler = Four {} + 0.85f, harder = Four {} + 1.15f;
+
+    for (size_t i = 0; i < (size_t) length; i += 4)
+    {
+        Four y, drive;
+        std::memcpy (&y, &voiced[i], sizeof y);
+        std::memcpy (&drive, &driveFactors[i], sizeof drive);
+        const Four saturated = LaneTanh::tanh (y * drive * (y < 0.0f ? gentler : harder));
+        std::memcpy (&voiced[i], &saturated, sizeof saturated);
+    }
 }
 
 }
@@ -191,9 +208,9 @@ void updateControls (WarmthCompressor& stage, float warmthPercent, float charact
 // and the four voicing chains run as lanes. Below the knee the gain computer gives exactly unity,
 // and a mean square surely below the knee (by 0.01 dB, beyond the rounding of log10f) skips the
 // logarithm. The work goes in short runs of passes: detector, gain and drive; voicings;
-// saturation; DC blocker and mix. The passes that call into the maths library (the gain
-// computer's logarithm, tanhf) then hold no recursion that every call would force out of the
-// registers. No value crosses from a later pass back into an earlier one.
+// saturation, four samples at a time; DC blocker and mix. The gain computer's calls into the
+// maths library then hold no recursion that every call would force out of the registers. No
+// value crosses from a later pass back into an earlier one.
 void WarmthCompressor::process (float* left, float* right, int numSamples) noexcept
 {
     if (isIdle (*this) || numSamples < 1)
@@ -217,8 +234,7 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
     auto dcOut = dcLastOut;
     VoicingLanes voicings (*this);
 
-    constexpr int runLength = 64;
-    std::array<float, runLength> gains, voicedL, voicedR, driveFactors;
+    Run gains, voicedL {}, voicedR {}, driveFactors {};
 
     for (int start = 0; start < numSamples; start += runLength)
     {
@@ -251,11 +267,8 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
             voicedR[i] = voiced[1] * (1.0f - voicingBShare) + voiced[3] * voicingBShare;
         }
 
-        for (size_t i = 0; i < (size_t) length; ++i)
-        {
-            voicedL[i] = saturated (voicedL[i], driveFactors[i]);
-            voicedR[i] = saturated (voicedR[i], driveFactors[i]);
-        }
+        saturate (voicedL, driveFactors, length);
+        saturate (voicedR, driveFactors, length);
 
         for (size_t i = 0; i < (size_t) length; ++i)
         {
