@@ -167,7 +167,7 @@ void CohesionEngine::process (float* left, float* right, int numSamples) noexcep
 
     constexpr int runLength = 64;
     std::array<Bands, runLength> bands;
-    std::array<Four, runLength> bandLevels;
+    std::array<Four, runLength> bandEnvelopes, bandGains;
     std::array<float, runLength> inputPowers;
 
     for (int start = 0; start < numSamples; start += runLength)
@@ -186,26 +186,26 @@ void CohesionEngine::process (float* left, float* right, int numSamples) noexcep
             bands[i] = splitter.split (Two { inL, inR });
             const float lowDetector = louder (splitter.lowDetectorInput (bands[i].low));
             envelopes = followEnvelopes (envelopes, Four { lowDetector, louder (bands[i].mid), louder (bands[i].high), 0.0f }, attack, release);
-            bandLevels[i] = envelopes;
+            bandEnvelopes[i] = envelopes;
         }
 
         for (size_t i = 0; i < (size_t) length; ++i)
         {
             // The low detector reads about 6 dB low, so the lows are compressed less.
-            const Four& levels = bandLevels[i];
+            const Four& levels = bandEnvelopes[i];
             const float mean = (levels[0] + levels[1] + levels[2]) / 3.0f;
             Four linked = levels * (1.0f - link) + mean * link;
             linked[0] *= 0.5f;
 
             const Four targets { computer.gain (linked[0]), computer.gain (linked[1]), computer.gain (linked[2]), 1.0f };
             gains += smoothing * (targets - gains);
-            bandLevels[i] = gains;
+            bandGains[i] = gains;
         }
 
         for (size_t i = 0; i < (size_t) length; ++i)
         {
-            const Four& bandGains = bandLevels[i];
-            const Two out = bands[i].low * bandGains[0] + bands[i].mid * bandGains[1] + bands[i].high * bandGains[2];
+            const Four& g = bandGains[i];
+            const Two out = bands[i].low * g[0] + bands[i].mid * g[1] + bands[i].high * g[2];
             const float outL = out[0], outR = out[1];
 
             OnePole::step (outPower, (outL * outL + outR * outR) * 0.5f, p);

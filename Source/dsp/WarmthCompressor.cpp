@@ -209,8 +209,8 @@ void updateControls (WarmthCompressor& stage, float warmthPercent, float charact
 // and a mean square surely below the knee (by 0.01 dB, beyond the rounding of log10f) skips the
 // logarithm. The work goes in short runs of passes: detector, gain and drive; voicings;
 // saturation, four samples at a time; DC blocker and mix. The gain computer's calls into the
-// maths library then hold no recursion that every call would force out of the registers. No
-// value crosses from a later pass back into an earlier one.
+// maths library then share their pass with no filter state that each call would force out of
+// the registers. No value crosses from a later pass back into an earlier one.
 void WarmthCompressor::process (float* left, float* right, int numSamples) noexcept
 {
     if (isIdle (*this) || numSamples < 1)
