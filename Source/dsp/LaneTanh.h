@@ -5,9 +5,10 @@
 #include <cstdint>
 
 // tanh of four values at once, to the bit what glibc's tanhf gives for every one of the 2^32
-// inputs (checked exhaustively on glibc 2.36), at a fraction of four calls' cost. It follows the
-// single-precision tanh and expm1 of fdlibm, as glibc does, with every branch computed and the
-// lane's own picked, so the same arithmetic runs on every lane. NaN stays NaN, +-inf gives +-1.
+// inputs (checked exhaustively on glibc 2.36), for less than the cost of four calls. It follows
+// the single-precision tanh and expm1 of fdlibm, as glibc does, with every branch computed and
+// the lane's own picked, so the same arithmetic runs on every lane. NaN stays NaN, +-inf gives
+// +-1.
 //
 // The algorithm and its constants are from fdlibm:
 // Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
