@@ -2,6 +2,7 @@
 
 #include "Biquad.h"
 #include "FilterLanes.h"
+#include "SampleRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,14 +166,12 @@ void CohesionEngine::process (float* left, float* right, int numSamples) noexcep
     Four gains { lowBandGain, midBandGain, highBandGain, 1.0f };
     float inPower = inputPower, outPower = outputPower, levelMatch = autoGain;
 
-    constexpr int runLength = 64;
-    std::array<Bands, runLength> bands;
-    std::array<Four, runLength> bandEnvelopes, bandGains;
-    std::array<float, runLength> inputPowers;
+    std::array<Bands, SampleRuns::maxLength> bands;
+    std::array<Four, SampleRuns::maxLength> bandEnvelopes, bandGains;
+    std::array<float, SampleRuns::maxLength> inputPowers;
 
-    for (int start = 0; start < numSamples; start += runLength)
+    SampleRuns::forEach (numSamples, [&] (int start, int length)
     {
-        const int length = std::min (runLength, numSamples - start);
         float* const runLeft = left + start;
         float* const runRight = right + start;
 
@@ -215,7 +214,7 @@ void CohesionEngine::process (float* left, float* right, int numSamples) noexcep
             runLeft[i] = outL * levelMatch;
             runRight[i] = outR * levelMatch;
         }
-    }
+    });
 
     lowSplitState = { splitter.lowStage1[0], splitter.lowStage2[0], splitter.lowStage1[1], splitter.lowStage2[1] };
     midSplitState = { splitter.midStage1[0], splitter.midStage2[0], splitter.midStage1[1], splitter.midStage2[1] };

@@ -1,6 +1,7 @@
 #include "SpectralTilt.h"
 
 #include "FilterLanes.h"
+#include "SampleRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,12 +202,10 @@ namespace
 
         // Short runs of three passes, each with few enough values in flight to keep its filter
         // states in registers: tilt and presence, then the band gain, then the air shelf.
-        constexpr int runLength = 64;
-        std::array<Channels, runLength> shaped;
+        std::array<Channels, SampleRuns::maxLength> shaped;
 
-        for (int start = 0; start < numSamples; start += runLength)
+        SampleRuns::forEach (numSamples, [&] (int start, int length)
         {
-            const int length = std::min (runLength, numSamples - start);
 
             for (int i = 0; i < length; ++i)
             {
@@ -242,7 +241,7 @@ namespace
                 for (size_t k = 0; k < N; ++k)
                     samples[k][start + i] = out[k];
             }
-        }
+        });
 
         for (size_t k = 0; k < N; ++k)
             stage.bandEnvelope[channels[k]] = envelopes[k];

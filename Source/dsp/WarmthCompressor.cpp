@@ -3,6 +3,7 @@
 
 #include "FilterLanes.h"
 #include "LaneTanh.h"
+#include "SampleRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,8 +127,7 @@ private:
     FilterLanes::States<Four> bodyState, dipState, topState;
 };
 
-constexpr int runLength = 64;
-using Run = std::array<float, runLength>;
+using Run = std::array<float, SampleRuns::maxLength>;
 
 // Saturates the first length samples of a run in place, four at a time: a run holds whole groups
 // of four, and what lies beyond length is computed and never used. Negative half-waves are driven
@@ -236,9 +236,8 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
 
     Run gains, voicedL {}, voicedR {}, driveFactors {};
 
-    for (int start = 0; start < numSamples; start += runLength)
+    SampleRuns::forEach (numSamples, [&] (int start, int length)
     {
-        const int length = std::min (runLength, numSamples - start);
         float* const runLeft = left + start;
         float* const runRight = right + start;
 
@@ -281,7 +280,7 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
             runRight[i] = inR * (1.0f - wetShare) + wetShare * outR;
             outputSquares += runLeft[i] * runLeft[i] + runRight[i] * runRight[i];
         }
-    }
+    });
 
     voicings.save();
     meanSquare = squareLevel;
