@@ -28,8 +28,7 @@ ReferenceRender renderReference (const juce::AudioBuffer<float>& input, double s
 // The same settings with the order in which a format's wrapper prepares the processor and
 // restores a session. JUCE's VST3 wrapper prepares when the host activates the plug-in, after
 // the host restored its state. JUCE's LV2 wrapper prepares when the host creates the plug-in,
-// so a restored state always arrives in a prepared processor, whose smoothers then glide from
-// the defaults to the restored values.
+// so a restored state always arrives in a prepared processor, and the first block takes it.
 ReferenceSettings asRestoredBy (PluginKind kind, ReferenceSettings settings);
 
 // A stereo or mono test signal that drives every stage: a low tone whose level swells from
