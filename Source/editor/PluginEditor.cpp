@@ -237,11 +237,7 @@ juce::RangedAudioParameter& NorvaneEditor::parameterOf (const juce::Slider& knob
 void NorvaneEditor::setUpValueEntry()
 {
     valueEntry.setJustification (juce::Justification::centred);
-    valueEntry.setFont (Fonts::value());
-    valueEntry.setColour (juce::TextEditor::backgroundColourId, Colors::bgInput);
-    valueEntry.setColour (juce::TextEditor::textColourId, Colors::textValue);
-    valueEntry.setColour (juce::TextEditor::outlineColourId, Colors::borderButton);
-    valueEntry.setColour (juce::TextEditor::focusedOutlineColourId, Colors::teal);
+    valueEntry.setFont (Fonts::value()); // its colours come from the editor's look
     valueEntry.setSelectAllWhenFocused (true);
     addChildComponent (valueEntry);
 

@@ -1,4 +1,5 @@
 #include "EditorTestUtils.h"
+#include "QuorinAudio/Colors.h"
 
 namespace
 {
@@ -128,6 +129,8 @@ TEST_F (KnobReadout, TypedValueIsClampedAndSnappedAndNonsenseChangesNothing)
         editor->knobMenuChosen (knob, NorvaneEditor::typeValueItem);
         ASSERT_TRUE (editor->valueEntry.isVisible());
         EXPECT_EQ (editor->valueEntry.getText(), parameter (c.id).getCurrentValueAsText());
+        EXPECT_EQ (editor->valueEntry.findColour (juce::TextEditor::backgroundColourId), QuorinAudio::Colors::bgInput)
+            << "the entry takes the editor's colours";
 
         editor->valueEntry.setText (c.typed);
         editor->valueEntry.onReturnKey();
