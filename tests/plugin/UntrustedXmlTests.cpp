@@ -32,6 +32,17 @@ std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)
     return UntrustedXml::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
+// The deepest document we read: far deeper than anything we write, shallow enough that freeing
+// its elements, which recurses, stays well inside any thread's stack.
+constexpr int deepestReadable = 64;
+
+// A whole document whose innermost element lies this many levels down, the root counted.
+juce::String closedDocumentOfDepth (int depth)
+{
+    return "<Parameters>" + juce::String::repeatedString ("<a>", depth - 1)
+           + juce::String::repeatedString ("</a>", depth - 1) + "</Parameters>";
+}
+
 struct HostileDocument
 {
     const char* what;
@@ -51,6 +62,8 @@ std::vector<HostileDocument> hostileDocuments()
         { "a processing instruction followed by text", fixture ("processing-instruction-before-text.xml") },
         { "entities that expand a billionfold", billionLaughs },
         { "a hundred thousand nested elements", "<Parameters>" + juce::String::repeatedString ("<a>", 100000) },
+        { "a closed document a hundred thousand levels deep", closedDocumentOfDepth (100000) },
+        { "a closed document one level deeper than we read", closedDocumentOfDepth (deepestReadable + 1) },
         { "a document cut short", preset.dropLastCharacters (20) },
         { "a second root", preset + preset },
         { "text ending inside a character", preset + juce::String::fromUTF8 ("\xc3") },
@@ -80,7 +93,8 @@ TEST (UntrustedXml, ReadsOurDocumentsAsTheFrameworkDoes)
     ASSERT_NE (sessionXml, nullptr);
     EXPECT_TRUE (sessionXml->isEquivalentTo (juce::AudioProcessor::getXmlFromBinary (session.getData(), (int) session.getSize()).get(), false));
 
-    juce::StringArray documents { R"(<a x="1 &amp; 2 &lt; &#x33;"><b>text &amp; more</b>  <c/><!-- note --><![CDATA[<raw>]]></a>)" };
+    juce::StringArray documents { R"(<a x="1 &amp; 2 &lt; &#x33;"><b>text &amp; more</b>  <c/><!-- note --><![CDATA[<raw>]]></a>)",
+                                  closedDocumentOfDepth (deepestReadable) };
 
     for (const auto& preset : factoryPresets)
         documents.add (createPresetXml (preset)->toString());
@@ -142,11 +156,17 @@ using UntrustedXmlRender = RendererRun::RendererTest;
 TEST_F (UntrustedXmlRender, RendererRefusesAHostilePresetInOneLine)
 {
     const auto in = writeWav ("in.wav", TestSupport::testSignal (2, 1000, 44100.0), 44100.0);
-    const auto preset = juce::File (NORVANE_STATE_FIXTURES).getChildFile ("processing-instruction-before-text.xml");
-    const auto result = RendererRun::runRenderer ({ in.getFullPathName(), path ("out.wav"), "--preset", preset.getFullPathName() });
+    const auto deep = folder.getChildFile ("deep.xml");
+    ASSERT_TRUE (deep.replaceWithText (closedDocumentOfDepth (100000)));
 
-    EXPECT_NE (result.exitCode, 0);
-    EXPECT_TRUE (result.output.startsWith ("norvane-render: Cannot read \"processing-instruction-before-text.xml\": not a Norvane preset")) << result.output;
-    EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line";
-    EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+    for (const auto& preset : { juce::File (NORVANE_STATE_FIXTURES).getChildFile ("processing-instruction-before-text.xml"), deep })
+    {
+        SCOPED_TRACE (preset.getFileName());
+        const auto result = RendererRun::runRenderer ({ in.getFullPathName(), path ("out.wav"), "--preset", preset.getFullPathName() });
+
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_TRUE (result.output.startsWith ("norvane-render: Cannot read \"" + preset.getFileName() + "\": not a Norvane preset")) << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line";
+        EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+    }
 }
