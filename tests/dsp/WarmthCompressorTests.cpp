@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
+#include <utility>
 #include <vector>
 
 namespace
@@ -397,4 +399,39 @@ TEST (WarmthCompressor, PreparationKeepsCharacterAndDriveAndClearsSignalState)
     cleared.erase (cleared.begin(), cleared.begin() + 3);
     for (float value : cleared)
         EXPECT_EQ (value, 0.0f);
+}
+
+// After a Type change the drive glides to its new target sample by sample, and the saturation
+// follows it sample by sample, whatever lengths the block is cut into. One sample at a time is
+// the reference: each call then saturates with that sample's own drive.
+TEST (WarmthCompressor, SaturationFollowsTheDriveGlideSampleBySampleAfterATypeChange)
+{
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        for (const auto& [from, to] : { std::pair { -100.0f, 100.0f }, std::pair { 100.0f, -100.0f } })
+        {
+            SCOPED_TRACE (testing::Message() << "character " << from << " to " << to << " at " << rate);
+            auto stage = preparedStage (rate, 100.0f, from);
+            startAtTargets (stage);
+            auto left = noise (4000, 0.5f, 8), right = noise (4000, 0.5f, 9);
+            processStereo (stage, left, right);
+
+            updateControls (stage, 100.0f, to);
+            auto sampleBySample = stage;
+            const auto inputLeft = noise (2048, 0.5f, 10), inputRight = noise (2048, 0.5f, 11);
+            left = inputLeft;
+            right = inputRight;
+            for (int start = 0; start < (int) left.size(); start += 512)
+                stage.process (left.data() + start, right.data() + start, 512);
+
+            auto referenceLeft = inputLeft, referenceRight = inputRight;
+            for (size_t i = 0; i < referenceLeft.size(); ++i)
+                sampleBySample.process (&referenceLeft[i], &referenceRight[i], 1);
+
+            float worst = 0.0f;
+            for (size_t i = 0; i < left.size(); ++i)
+                worst = std::max ({ worst, std::abs (left[i] - referenceLeft[i]), std::abs (right[i] - referenceRight[i]) });
+            EXPECT_LT (worst, 1.0e-6f);
+        }
+    }
 }
