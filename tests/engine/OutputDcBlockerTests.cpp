@@ -1,5 +1,6 @@
 #include "SineProbe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -123,6 +124,38 @@ TEST_P (OutputDcBlocker, LeavesNoSteadyDcFromSaturation)
         // is the DC alone.
         for (int c = 0; c < output.getNumChannels(); ++c)
             EXPECT_LT (decibels (std::abs (meanOf (output, c, 2 * second, second))), -80.0) << "character " << character << ", channel " << c;
+    }
+}
+
+// Two channels with different material and different offsets, processed in blocks: each comes
+// out as the same channel does through a blocker of its own, so neither channel's history leaks
+// into the other, within a block or from one block to the next.
+TEST (OutputDcBlockerChannels, EachChannelKeepsAHistoryOfItsOwn)
+{
+    auto stereo = songMaterial (2, 6000, 44100.0);
+    stereo.applyGain (0, 0, stereo.getNumSamples(), 0.5f);
+    juce::FloatVectorOperations::add (stereo.getWritePointer (0), 0.3f, stereo.getNumSamples());
+    juce::FloatVectorOperations::add (stereo.getWritePointer (1), -0.2f, stereo.getNumSamples());
+    const auto input = stereo;
+
+    DcBlocker blocker;
+    for (int start = 0; start < stereo.getNumSamples(); start += 100)
+    {
+        float* channels[] { stereo.getWritePointer (0, start), stereo.getWritePointer (1, start) };
+        applyDcBlocker (blocker, channels, 2, std::min (100, stereo.getNumSamples() - start));
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        juce::AudioBuffer<float> alone (1, input.getNumSamples());
+        alone.copyFrom (0, 0, input, c, 0, input.getNumSamples());
+        DcBlocker own;
+        applyDcBlocker (own, alone.getArrayOfWritePointers(), 1, alone.getNumSamples());
+
+        float worst = 0.0f;
+        for (int i = 0; i < alone.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (stereo.getSample (c, i) - alone.getSample (0, i)));
+        EXPECT_LT (worst, 1.0e-6f) << "channel " << c;
     }
 }
 
