@@ -18,27 +18,13 @@ juce::StringArray programNamesOf (juce::AudioPluginInstance& plugin)
     return names;
 }
 
-// The twelve values a state block holds, in parameter order.
-std::vector<double> valuesIn (const juce::MemoryBlock& state)
-{
-    std::vector<double> values;
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-
-    if (xml != nullptr)
-        for (const auto& id : parameterIds)
-            if (const auto* child = xml->getChildByAttribute ("id", id))
-                values.push_back (child->getDoubleAttribute ("value"));
-
-    return values;
-}
-
 std::vector<double> valuesOf (PluginKind kind, juce::AudioPluginInstance& plugin)
 {
     const auto xml = processorStateXmlOf (kind, plugin);
     juce::MemoryBlock block;
     if (xml != nullptr)
         juce::AudioProcessor::copyXmlToBinary (*xml, block);
-    return valuesIn (block);
+    return parameterValuesIn (block);
 }
 
 void expectNear (const std::vector<double>& actual, const std::vector<double>& expected)
@@ -95,7 +81,7 @@ TEST_P (HostPresets, ChoosingProgramKGivesTheFactoryValuesOfPresetK)
 
         const auto factory = renderReference (input, sampleRate, { factoryNames[k], {}, false });
         ASSERT_TRUE (factory.error.isEmpty()) << factory.error;
-        expectNear (valuesOf (kind(), *plugin.instance), valuesIn (factory.state));
+        expectNear (valuesOf (kind(), *plugin.instance), parameterValuesIn (factory.state));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "ReferenceRender.h"
 
 #include <atomic>
 #include <thread>
@@ -50,6 +51,26 @@ float asTaken (const juce::AudioProcessorParameter& parameter, float value)
     if (! parameter.isDiscrete() || steps < 2)
         return value;
     return std::round (value * (float) (steps - 1)) / (float) (steps - 1);
+}
+
+// A parameter's value as the host sees it, in the plug-in's units: the oversampling choice as
+// its index, every other parameter as the plug-in's text for the value reads.
+double plainValueTheHostSees (const juce::AudioProcessorParameter& parameter, int index)
+{
+    constexpr int oversamplingIndex = 11, oversamplingChoices = 3;
+    const auto value = parameter.getValue();
+
+    if (index == oversamplingIndex)
+        return std::round (value * (oversamplingChoices - 1));
+
+    return parameter.getText (value, 64).getFloatValue();
+}
+
+// The preset the plug-in holds, as its saved state names it.
+juce::String presetHeldBy (PluginKind kind, juce::AudioPluginInstance& plugin)
+{
+    const auto state = processorStateXmlOf (kind, plugin);
+    return state != nullptr ? state->getStringAttribute ("presetName") : juce::String();
 }
 
 class HostProgramOrder : public HostTest
@@ -121,6 +142,42 @@ TEST_P (HostProgramOrder, RestoredStateGivesBackWhatTheHostSawAfterProgramsWereC
         juce::MemoryBlock again;
         onMessageThread ([&] { plugin->getStateInformation (again); });
         EXPECT_TRUE (again == saved) << "the state read back differs from the one restored";
+    }
+}
+
+// Each program in turn, from the last, chosen on a validator's thread, so that every parameter
+// moves at some step. A VST3 host hands the choice to the plug-in from its message thread; once
+// the plug-in holds the program, the host sees every parameter at the program's value, before
+// any block and before any state restore, which would bring its view up to date anyway.
+TEST_P (HostProgramOrder, HostSeesTheValuesOfAProgramChosenOnAnotherThread)
+{
+    auto plugin = loadPlugin (kind(), sampleRate, blockSize);
+    ASSERT_NE (plugin.instance, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    processSilence (*plugin.instance, blockSize);
+    const auto parameters = pluginParameters (kind(), *plugin.instance);
+    ASSERT_EQ (parameters.size(), parameterIds.size());
+    const auto input = hostTestSignal (2, blockSize, sampleRate);
+
+    for (int program = plugin->getNumPrograms() - 1; program >= 0; --program)
+    {
+        const auto name = plugin->getProgramName (program);
+        if (name == "(Current settings)")
+            continue;
+
+        SCOPED_TRACE (name);
+        const auto factory = renderReference (input, sampleRate, { name, {}, false });
+        ASSERT_TRUE (factory.error.isEmpty()) << factory.error;
+        const auto expected = parameterValuesIn (factory.state);
+        ASSERT_EQ (expected.size(), (size_t) parameterIds.size());
+
+        runOnValidatorThread ([&] { plugin->setCurrentProgram (program); });
+        letTheHostCatchUp (*plugin.instance);
+        ASSERT_TRUE (runMessagesUntil ([&] { return presetHeldBy (kind(), *plugin.instance) == name; }))
+            << "the plug-in did not take the program";
+
+        for (int i = 0; i < parameters.size(); ++i)
+            EXPECT_NEAR (plainValueTheHostSees (*parameters[i], i), expected[(size_t) i], 1.0e-3) << parameterIds[i];
     }
 }
 

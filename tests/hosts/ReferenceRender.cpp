@@ -105,3 +105,16 @@ juce::AudioBuffer<float> hostTestSignal (int numChannels, int numSamples, double
 
     return signal;
 }
+
+std::vector<double> parameterValuesIn (const juce::MemoryBlock& state)
+{
+    std::vector<double> values;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+    if (xml != nullptr)
+        for (const auto& id : parameterIds)
+            if (const auto* child = xml->getChildByAttribute ("id", id))
+                values.push_back (child->getDoubleAttribute ("value"));
+
+    return values;
+}

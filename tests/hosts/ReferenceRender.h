@@ -2,6 +2,8 @@
 
 #include "HostedPlugin.h"
 
+#include <vector>
+
 // What the in-process NorvaneProcessor does with a signal: the built norvane-render runs the
 // same processor block by block, and writes the state block of the settings it used.
 struct ReferenceSettings
@@ -24,6 +26,10 @@ struct ReferenceRender
 };
 
 ReferenceRender renderReference (const juce::AudioBuffer<float>& input, double sampleRate, const ReferenceSettings& settings);
+
+// The twelve parameter values a processor state block holds, in parameter order and plain units;
+// fewer if the block holds fewer.
+std::vector<double> parameterValuesIn (const juce::MemoryBlock& state);
 
 // The same settings with the order in which a format's wrapper prepares the processor and
 // restores a session. JUCE's VST3 wrapper prepares when the host activates the plug-in, after
