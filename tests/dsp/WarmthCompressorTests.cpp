@@ -376,6 +376,33 @@ TEST (WarmthCompressor, MonoBufferGetsTheSameResultAsEqualStereoChannels)
     EXPECT_EQ (shared, left);
 }
 
+// The detector hears both channels alike, and each channel has voicings, saturation and a DC
+// blocker of its own: different material on the two sides, swapped, comes out swapped, block
+// after block.
+TEST (WarmthCompressor, SwappedChannelsComeOutSwapped)
+{
+    const double rate = 48000.0;
+    auto forward = preparedStage (rate, 80.0f, 30.0f);
+    auto swapped = forward;
+    const auto a = noise (6000, 0.5f, 12);
+    auto b = sine (220.0, 0.6, rate, 6000);
+    for (auto& sample : b)
+        sample += 0.1f;
+
+    auto forwardLeft = a, forwardRight = b, swappedLeft = b, swappedRight = a;
+    for (size_t start = 0; start < a.size(); start += 500)
+    {
+        forward.process (forwardLeft.data() + start, forwardRight.data() + start, 500);
+        swapped.process (swappedLeft.data() + start, swappedRight.data() + start, 500);
+    }
+
+    float worst = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i)
+        worst = std::max ({ worst, std::abs (forwardLeft[i] - swappedRight[i]), std::abs (forwardRight[i] - swappedLeft[i]) });
+    EXPECT_LT (worst, 1.0e-6f);
+    EXPECT_NE (forwardLeft, a);
+}
+
 TEST (WarmthCompressor, PreparationKeepsCharacterAndDriveAndClearsSignalState)
 {
     auto stage = preparedStage (44100.0, 80.0f, 100.0f);
