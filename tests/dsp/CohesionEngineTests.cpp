@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace SteadyStateProbe;
@@ -277,6 +279,31 @@ TEST (CohesionLevelMatch, LiftsAtMostEightTimesAndLowersWithoutLimit)
     ASSERT_GT (decibels (lifted.highBandGain), 4.0);
     EXPECT_LT (lifted.autoGain, 0.65f);
     EXPECT_NEAR (decibels (rms (liftedOut, 44100) / rms (quiet, 44100)), 0.0, 0.05);
+}
+
+// Each channel has band splits of its own, and the detectors hear both channels alike: different
+// material on the two sides, swapped, comes out swapped, block after block.
+TEST (CohesionStereo, SwappedChannelsComeOutSwapped)
+{
+    auto forward = preparedCohesion (48000.0, 90.0f);
+    auto swapped = forward;
+    const auto a = noise (9000, 0.9f, 8);
+    auto b = nyquistTone (9000, 0.5f);
+    for (size_t i = 0; i < b.size(); ++i)
+        b[i] += 0.4f * (float) std::sin (0.02 * (double) i);
+
+    auto forwardLeft = a, forwardRight = b, swappedLeft = b, swappedRight = a;
+    for (size_t start = 0; start < a.size(); start += 300)
+    {
+        forward.process (forwardLeft.data() + start, forwardRight.data() + start, 300);
+        swapped.process (swappedLeft.data() + start, swappedRight.data() + start, 300);
+    }
+
+    float worst = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i)
+        worst = std::max ({ worst, std::abs (forwardLeft[i] - swappedRight[i]), std::abs (forwardRight[i] - swappedLeft[i]) });
+    EXPECT_LT (worst, 1.0e-6f);
+    EXPECT_NE (forwardLeft, a);
 }
 
 TEST (CohesionMono, OneBufferGivesTheLeftOutputOfDuplicatedStereo)
