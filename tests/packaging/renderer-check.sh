@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The renderer and the other objects as the package installs them, from the extracted tree:
-# every library they link is found, and the renderer writes the same file as the built one.
+# every library they link is found, the renderer names the package's version and writes the
+# same file as the built one.
 #
 #   renderer-check.sh OUT VERSION BUILT_RENDERER
 set -euo pipefail
@@ -18,6 +19,10 @@ echo "ok: every library the packaged objects link is found"
 export HOME="$work/home"
 mkdir -p "$HOME"
 cd "$work"
+
+said="$("$renderer" --version)" || fail "--version failed"
+[ "$said" = "norvane-render $version" ] || fail "--version says \"$said\", the package's version is $version"
+echo "ok: --version names the package's version"
 
 presets="$("$renderer" --list-presets)" || fail "--list-presets failed"
 [ "$(wc -l <<<"$presets")" -eq 16 ] || fail "expected sixteen factory presets, got: $presets"

@@ -158,6 +158,7 @@ TEST_F (BatchRenderTest, BadInputIsRefusedBeforeAnythingIsRendered)
     juce::File (aFile).replaceWithText ("a file, not a folder");
     const auto twin = writeAudioFile ("other/drums.aiff", testSignal (1, 100, 48000.0), 48000.0, 16).getFullPathName();
     const auto out = path ("out");
+    const auto ogg = writeAudioFile ("other/pad.ogg", testSignal (2, 100, 48000.0), 48000.0).getFullPathName();
 
     struct Case
     {
@@ -177,6 +178,8 @@ TEST_F (BatchRenderTest, BadInputIsRefusedBeforeAnythingIsRendered)
         { { "--out-dir", out, "--format", "mp3", inPaths[0] }, "--format mp3: outputs are .wav, .aif, .aiff or .flac files" },
         { { "--out-dir", out, "--format", "ogg", inPaths[0] }, "--format ogg: Ogg-Vorbis is lossy; outputs are .wav, .aif, .aiff or .flac files" },
         { { "--out-dir", out, "--sample-format", "32f", inPaths[0], inPaths[2] }, "FLAC cannot store 32f samples; it can store 16, 24" },
+        { { "--out-dir", out, inPaths[0], ogg }, "Ogg-Vorbis is lossy; outputs are .wav, .aif, .aiff or .flac files; give the outputs' format with --format wav, aif, aiff or flac" },
+        { { "--out-dir", out, "--sample-format", "32f", ogg }, "give the outputs' format with --format wav\n" },
         { { "--out-dir", out }, "--out-dir needs at least one input file" },
         { { inPaths[0], path ("o.wav"), "--format", "flac" }, "--format names the outputs of --out-dir" },
         { { "--plot", path ("plot.jpg") }, "use a .png name" },

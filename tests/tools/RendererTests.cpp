@@ -155,6 +155,137 @@ TEST_F (RendererTest, WritesTheRequestedSampleFormatOrOneTheOutputCanStore)
 
 namespace
 {
+struct WavChunk
+{
+    juce::String name;
+    juce::MemoryBlock data;
+};
+
+// The chunks of a RIFF WAVE file in their order, or none where its structure is broken.
+std::vector<WavChunk> wavChunksOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    const auto* data = static_cast<const char*> (bytes.getData());
+    if (bytes.getSize() < 12 || juce::String (data, 4) != "RIFF" || juce::String (data + 8, 4) != "WAVE"
+        || juce::ByteOrder::littleEndianInt (data + 4) != bytes.getSize() - 8)
+        return {};
+
+    std::vector<WavChunk> chunks;
+    for (size_t at = 12; at + 8 <= bytes.getSize();)
+    {
+        const auto size = (size_t) juce::ByteOrder::littleEndianInt (data + at + 4);
+        if (at + 8 + size > bytes.getSize())
+            return {};
+
+        chunks.push_back ({ juce::String (data + at, 4), juce::MemoryBlock (data + at + 8, size) });
+        at += 8 + size + (size & 1);
+    }
+
+    return chunks;
+}
+
+const WavChunk* findChunk (const std::vector<WavChunk>& chunks, const juce::String& name)
+{
+    const auto found = std::find_if (chunks.begin(), chunks.end(), [&] (const WavChunk& chunk) { return chunk.name == name; });
+    return found != chunks.end() ? &*found : nullptr;
+}
+
+// Interleaved little-endian floats, as a float WAV file stores them.
+juce::MemoryBlock floatWavData (const juce::AudioBuffer<float>& audio)
+{
+    juce::MemoryOutputStream out;
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            out.writeFloat (audio.getSample (c, i));
+
+    return out.getMemoryBlock();
+}
+} // namespace
+
+// A float WAV file says its data is not PCM the way the WAVE format defines it: an 18-byte fmt
+// chunk with an empty extension and a fact chunk with the length, which strict readers want.
+// The samples are the processor's, bit for bit.
+TEST_F (RendererTest, FloatWavOutputCarriesTheNonPcmHeader)
+{
+    for (const auto channels : { 1, 2 })
+    {
+        SCOPED_TRACE (juce::String (channels) + " channels");
+        const auto input = testSignal (channels, 12345, 44100.0);
+        const auto in = writeWav ("in" + juce::String (channels) + ".wav", input, 44100.0);
+        const auto out = folder.getChildFile ("out" + juce::String (channels) + ".wav");
+        const auto result = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--sample-format", "32f", "--quiet" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto chunks = wavChunksOf (out);
+        ASSERT_FALSE (chunks.empty()) << "not a well-formed RIFF file";
+        EXPECT_EQ (chunks[0].name, "fmt ") << "the fmt chunk comes first, as simple readers expect";
+
+        const auto* fmt = findChunk (chunks, "fmt ");
+        const auto* fact = findChunk (chunks, "fact");
+        const auto* data = findChunk (chunks, "data");
+        ASSERT_TRUE (fmt != nullptr && fact != nullptr && data != nullptr);
+
+        const auto* format = static_cast<const char*> (fmt->data.getData());
+        ASSERT_EQ (fmt->data.getSize(), 18u);
+        EXPECT_EQ (juce::ByteOrder::littleEndianShort (format), 3) << "IEEE float";
+        EXPECT_EQ (juce::ByteOrder::littleEndianShort (format + 2), channels);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (format + 4), 44100u);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (format + 8), 44100u * 4u * (juce::uint32) channels);
+        EXPECT_EQ (juce::ByteOrder::littleEndianShort (format + 12), 4 * channels);
+        EXPECT_EQ (juce::ByteOrder::littleEndianShort (format + 14), 32);
+        EXPECT_EQ (juce::ByteOrder::littleEndianShort (format + 16), 0) << "no extension";
+
+        ASSERT_EQ (fact->data.getSize(), 4u);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (fact->data.getData()), 12345u);
+
+        NorvaneProcessor processor;
+        OfflineRenderSettings settings;
+        settings.sampleRate = 44100.0;
+        EXPECT_TRUE (data->data == floatWavData (renderOffline (processor, input, settings))) << "the samples differ from the processor's";
+    }
+}
+
+// sox warns about a float WAV file whose header lacks the parts for non-PCM data.
+TEST_F (RendererTest, SoxReadsTheFloatWavOutputWithoutAWarning)
+{
+    if (! juce::File ("/usr/bin/sox").existsAsFile())
+        GTEST_SKIP() << "needs sox (Debian package sox)";
+
+    const auto in = writeWav ("in.wav", testSignal (2, 4800, 48000.0), 48000.0);
+    ASSERT_EQ (runRenderer ({ in.getFullPathName(), path ("out.wav"), "--quiet" }).exitCode, 0);
+
+    const auto read = runCommand ({ "/usr/bin/sox", path ("out.wav"), "-n", "stat" });
+    EXPECT_EQ (read.exitCode, 0) << read.output;
+    EXPECT_FALSE (read.output.containsIgnoreCase ("warn")) << read.output;
+    EXPECT_TRUE (read.output.contains ("Samples read:              9600")) << read.output;
+}
+
+// A file that holds no samples has nothing to render: it is refused, whatever its format.
+TEST_F (RendererTest, AnInputWithoutSamplesIsRefusedInOneLine)
+{
+    for (const auto* name : { "empty.wav", "empty.aiff", "empty.flac" })
+    {
+        SCOPED_TRACE (name);
+        writeAudioFile (name, juce::AudioBuffer<float> (2, 0), 48000.0, 16);
+        const auto result = runRenderer ({ path (name), path ("out.wav") });
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_EQ (result.output, "norvane-render: " + juce::String (name) + " holds no samples\n");
+        EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+    }
+}
+
+// The plug-in's version, which is the project's and the package's (the packaging check compares
+// the installed program with its package).
+TEST_F (RendererTest, VersionIsThePlugInsVersion)
+{
+    const auto result = runRenderer ({ "--version" });
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_EQ (result.output, "norvane-render " JucePlugin_VersionString "\n");
+}
+
+namespace
+{
 int firstDifferingSample (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     const auto length = juce::jmin (a.getNumSamples(), b.getNumSamples());
@@ -471,7 +602,7 @@ TEST_F (RendererTest, HelpExplainsEveryOptionOnALineOfItsOwn)
     const juce::StringArray options { "--preset", "--set", "--gain-match", "--block-size", "--sample-format", "--keep-latency",
                                       "--quiet", "--save-state", "--settings-after-prepare", "--out-dir", "--format", "--jobs",
                                       "--plot", "--plot-size", "--snapshot", "--scale", "--readout", "--make-demo", "--list-presets",
-                                      "--list-parameters", "--help" };
+                                      "--list-parameters", "--version", "--help" };
     const auto lines = juce::StringArray::fromLines (result.output);
 
     for (const auto& option : options)

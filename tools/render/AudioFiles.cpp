@@ -1,6 +1,7 @@
 #include "AudioFiles.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -38,6 +39,11 @@ juce::StringArray outputExtensions()
             extensions.add (extension);
 
     return extensions;
+}
+
+bool stores (juce::AudioFormat* format, int bitsPerSample)
+{
+    return format != nullptr && format->getPossibleBitDepths().contains (bitsPerSample);
 }
 
 juce::String sampleFormatName (int bitsPerSample) { return juce::String (bitsPerSample) + (isFloatSampleFormat (bitsPerSample) ? "f" : ""); }
@@ -116,6 +122,52 @@ juce::String lengthText (juce::int64 samples, double sampleRate)
     return juce::String (samples) + " samples (" + juce::String ((double) samples / sampleRate, 2) + " s)";
 }
 
+bool chunkIs (const char* header, int offset, const char* name, juce::uint32 size)
+{
+    return std::memcmp (header + offset, name, 4) == 0 && juce::ByteOrder::littleEndianInt (header + offset + 4) == size;
+}
+
+// JUCE writes float WAV data under the 16-byte fmt chunk of PCM data, without the fact chunk
+// the WAVE format asks of every other kind of data, and strict readers warn about it. Ahead of
+// that fmt chunk JUCE keeps a JUNK chunk as room for a later RF64 header: the 18-byte fmt
+// chunk, the fact chunk and a shorter JUNK chunk fill the same bytes, so the samples stay where
+// JUCE wrote them. A header laid out otherwise (RF64, whose ds64 chunk holds the length) is
+// left as it is.
+juce::Result writeNonPcmHeader (const juce::File& wavFile, juce::uint32 frames)
+{
+    constexpr int junkAt = 12, fmtAt = 72, dataAt = 96;
+    char header[dataAt + 4] {};
+    if (juce::FileInputStream (wavFile).read (header, (int) sizeof (header)) != (int) sizeof (header))
+        return fail ("cannot read back " + wavFile.getFullPathName());
+
+    const auto asJuceWritesFloat = std::memcmp (header, "RIFF", 4) == 0 && std::memcmp (header + 8, "WAVE", 4) == 0
+                                   && chunkIs (header, junkAt, "JUNK", fmtAt - junkAt - 8) && chunkIs (header, fmtAt, "fmt ", 16)
+                                   && juce::ByteOrder::littleEndianShort (header + fmtAt + 8) == 3 // IEEE float
+                                   && std::memcmp (header + dataAt, "data", 4) == 0;
+    if (! asJuceWritesFloat)
+        return juce::Result::ok();
+
+    juce::MemoryOutputStream chunks;
+    chunks.write ("fmt ", 4);
+    chunks.writeInt (18);
+    chunks.write (header + fmtAt + 8, 16);
+    chunks.writeShort (0); // no extension
+    chunks.write ("fact", 4);
+    chunks.writeInt (4);
+    chunks.writeInt ((int) frames);
+    chunks.write ("JUNK", 4);
+    const auto junkSize = dataAt - junkAt - (int) chunks.getDataSize() - 4;
+    chunks.writeInt (junkSize);
+    chunks.writeRepeatedByte (0, (size_t) junkSize);
+
+    juce::FileOutputStream out (wavFile);
+    if (! out.openedOk() || ! out.setPosition (junkAt) || ! out.write (chunks.getData(), chunks.getDataSize()))
+        return fail ("cannot write the header of " + wavFile.getFullPathName());
+
+    out.flush();
+    return out.getStatus();
+}
+
 juce::Result failCutShort (const juce::File& file, const juce::AudioFormatReader& reader, juce::int64 samplesHeld)
 {
     return fail (file.getFileName() + " is cut short: its header claims " + lengthText (reader.lengthInSamples, reader.sampleRate)
@@ -167,6 +219,9 @@ juce::Result readAudio (const juce::File& file, juce::AudioBuffer<float>& sample
     if (const auto held = samplesInData (file).value_or (reader->lengthInSamples); held < reader->lengthInSamples)
         return failCutShort (file, *reader, held);
 
+    if (reader->lengthInSamples < 1)
+        return fail (file.getFileName() + " holds no samples");
+
     sampleRate = reader->sampleRate;
     bitsPerSample = (int) reader->bitsPerSample;
     samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
@@ -208,8 +263,17 @@ juce::Result checkOutput (const juce::File& file, std::optional<int> bitsPerSamp
 
 bool canStore (const juce::File& file, int bitsPerSample)
 {
-    auto* format = formatOf (file);
-    return format != nullptr && format->getPossibleBitDepths().contains (bitsPerSample);
+    return stores (formatOf (file), bitsPerSample);
+}
+
+juce::String outputFormatsStoring (std::optional<int> bitsPerSample)
+{
+    juce::StringArray extensions;
+    for (const auto& extension : outputExtensions())
+        if (! bitsPerSample.has_value() || stores (audioFormats().findFormatForFileExtension (extension), *bitsPerSample))
+            extensions.add (extension);
+
+    return oneOf (extensions);
 }
 
 int storableBitsPerSample (const juce::File& file, int bitsPerSample)
@@ -252,6 +316,10 @@ juce::Result writeAudio (const juce::File& file, const juce::AudioBuffer<float>&
         if (! writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()))
             return fail ("writing " + file.getFileName() + " failed");
     }
+
+    if (isFloatSampleFormat (bitsPerSample) && dynamic_cast<juce::WavAudioFormat*> (format) != nullptr)
+        if (auto result = writeNonPcmHeader (temporary.getFile(), (juce::uint32) samples.getNumSamples()); result.failed())
+            return result;
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return fail ("cannot replace " + file.getFullPathName());

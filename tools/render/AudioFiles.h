@@ -10,8 +10,8 @@ juce::AudioFormatManager& audioFormats();
 // The length from the file's header; 0 for a file that cannot be read.
 double audioSecondsOf (const juce::File& file);
 
-// Refuses a file whose data ends before the length its header claims, where the format tells:
-// the readers would pad the rest with silence.
+// Refuses a file whose data ends before the length its header claims, where the format tells
+// (the readers would pad the rest with silence), and a file without a single sample.
 juce::Result readAudio (const juce::File& file, juce::AudioBuffer<float>& samples, double& sampleRate, int& bitsPerSample);
 
 // The sample formats are 16, 24 and 32; JUCE's writers store 32-bit samples as float.
@@ -26,6 +26,10 @@ juce::Result checkOutputFormat (const juce::String& extension);
 juce::Result checkOutput (const juce::File& file, std::optional<int> bitsPerSample);
 
 bool canStore (const juce::File& file, int bitsPerSample);
+
+// The extensions of the output formats that store the sample format asked for (all of them
+// for the default), as "wav, aif, aiff or flac".
+juce::String outputFormatsStoring (std::optional<int> bitsPerSample);
 
 // Written to a temporary file first, which replaces the target only once it is complete.
 juce::Result writeAudio (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bitsPerSample);

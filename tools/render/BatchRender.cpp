@@ -156,7 +156,9 @@ juce::Result planBatch (const juce::Array<juce::File>& inputs, const juce::File&
 
     for (const auto& job : jobs)
         if (auto result = checkOutput (job.output, bitsPerSample); result.failed())
-            return result;
+            return format.isNotEmpty() ? result
+                                       : fail (result.getErrorMessage() + "; give the outputs' format with --format "
+                                               + outputFormatsStoring (bitsPerSample));
 
     return checkFolderTakesFiles (folder);
 }

@@ -22,7 +22,8 @@ const char* const usage =
     "       norvane-render --snapshot FILE.png [--scale 0.75..2] [--readout ID] [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "       norvane-render --make-demo OUT\n"
     "       norvane-render --list-presets\n"
-    "       norvane-render --list-parameters\n";
+    "       norvane-render --list-parameters\n"
+    "       norvane-render --version\n";
 
 const char* const optionsHelp =
     "\n"
@@ -47,6 +48,7 @@ const char* const optionsHelp =
     "  --make-demo OUT           an eight-second generated test phrase\n"
     "  --list-presets            the sixteen factory presets\n"
     "  --list-parameters         the parameters' IDs, ranges, defaults and units\n"
+    "  --version                 the version of this program, which is the plug-in's\n"
     "  --help, -h                this text\n";
 
 struct Options
@@ -378,6 +380,8 @@ int run (const juce::StringArray& args)
         listPresets();
     else if (args.contains ("--help") || args.contains ("-h"))
         std::printf ("%s%s", usage, optionsHelp);
+    else if (args.contains ("--version"))
+        std::printf ("norvane-render %s\n", JucePlugin_VersionString);
     else
         return runWithOptions (args);
 
