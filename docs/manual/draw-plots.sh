@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Draws the pictures in docs/manual.md with the renderer's --plot: what each stage does at a few
-# settings. Run it again after a change of the sound and check the pictures in.
+# settings, and the README's three factory presets. Run it again after a change of the sound
+# and check the pictures in; the figures the manual quotes are checked by the tests
+# (ManualFigures and SettingMeasurements in tests/tools).
 #
 #   bash docs/manual/draw-plots.sh [RENDERER]      (default: build/norvane-render)
 set -euo pipefail
@@ -32,3 +34,8 @@ plot tilt-dark --set spectralTilt=-100
 plot tilt-bright --set spectralTilt=100
 plot presence-up --set presence=6
 plot cohesion-100 --set cohesion=100
+
+for preset in "Vocal Silk" "Tape Console" "Drum Cohesion"; do
+    name="$(tr 'A-Z ' 'a-z-' <<<"$preset")"
+    "$renderer" --plot "$here/../plot-$name.png" --preset "$preset"
+done

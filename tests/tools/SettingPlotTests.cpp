@@ -150,3 +150,79 @@ TEST_F (RendererTest, PlotIsTheSamePictureForTheSameSettings)
     ASSERT_EQ (runRenderer ({ "--plot", path ("c.png"), "--preset", "Vocal Silk", "--plot-size", "900x400" }).exitCode, 0);
     EXPECT_FALSE (folder.getChildFile ("a.png").hasIdenticalContentTo (folder.getChildFile ("c.png"))) << "the settings must show";
 }
+
+// Quiet tones at 8 to 10.5 kHz pass full cohesion unchanged once steady; the response plot shows
+// what steady tones get, not what a tone gets while the engine still answers the one before.
+TEST (SettingMeasurements, FullCohesionResponseIsWhatSteadyTonesGet)
+{
+    const auto m = measure ({ "cohesion=100" });
+
+    for (size_t i = 0; i < m.frequencies.size(); ++i)
+    {
+        if (m.frequencies[i] >= 8000.0 && m.frequencies[i] <= 10500.0)
+        {
+            EXPECT_NEAR (m.responseDb[0][i], 0.0, 0.1) << m.frequencies[i] << " Hz at -30 dBFS";
+        }
+    }
+}
+
+namespace
+{
+// A sine in both channels through a processor configured with the settings, at 48 kHz.
+juce::AudioBuffer<float> renderSine (const juce::StringArray& assignments, double frequency, double levelDb, double seconds)
+{
+    ProcessorSettings settings;
+    for (const auto& assignment : assignments)
+        EXPECT_TRUE (settings.addSetting (assignment).wasOk());
+
+    juce::AudioBuffer<float> sine (2, (int) (seconds * measuringSampleRate));
+    const auto amplitude = std::pow (10.0, levelDb / 20.0);
+    for (int i = 0; i < sine.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            sine.setSample (c, i, (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * i / measuringSampleRate)));
+
+    NorvaneProcessor processor;
+    EXPECT_TRUE (configure (processor, settings).wasOk());
+    OfflineRenderSettings render;
+    render.sampleRate = measuringSampleRate;
+    return renderOffline (processor, sine, render);
+}
+
+double rmsDb (const juce::AudioBuffer<float>& audio, double fromSeconds, double toSeconds)
+{
+    const auto start = (int) (fromSeconds * measuringSampleRate);
+    const auto length = (int) ((toSeconds - fromSeconds) * measuringSampleRate);
+    return juce::Decibels::gainToDecibels ((double) audio.getRMSLevel (0, start, length), -200.0);
+}
+} // namespace
+
+// The manual's figures for full cohesion. A 0 dBFS sine comes out 5.7 dB lower once settled,
+// after a first 5 ms that peak at +1.34 dBFS.
+TEST (ManualFigures, FullCohesionOnAFullScaleSine)
+{
+    const auto out = renderSine ({ "cohesion=100" }, 1000.0, 0.0, 4.0);
+    const auto sineRmsDb = juce::Decibels::gainToDecibels (std::sqrt (0.5));
+
+    EXPECT_NEAR (rmsDb (out, 3.0, 4.0) - sineRmsDb, -5.7, 0.05) << "settled";
+    EXPECT_NEAR (juce::Decibels::gainToDecibels ((double) out.getMagnitude (0, 0, 240)), 1.34, 0.05) << "first 5 ms peak";
+}
+
+// Just over its threshold the cohesion engine lifts a band until the level match catches up: a
+// 12 kHz sine at -30 dBFS swells by 4.1 dB around 0.65 s at cohesion 100 (RMS over 0.6 to
+// 0.7 s), and is steady again by 1 s. The swell shows from cohesion 75; at 70 there is none.
+TEST (ManualFigures, CohesionSwellsAQuietSteadyHighTone)
+{
+    const auto sineRmsDb = -30.0 + juce::Decibels::gainToDecibels (std::sqrt (0.5));
+
+    const auto full = renderSine ({ "cohesion=100" }, 12000.0, -30.0, 1.5);
+    EXPECT_NEAR (rmsDb (full, 0.3, 0.5) - sineRmsDb, 0.0, 0.05) << "before the swell";
+    EXPECT_NEAR (rmsDb (full, 0.6, 0.7) - sineRmsDb, 4.1, 0.1) << "the swell";
+    EXPECT_NEAR (rmsDb (full, 1.0, 1.5) - sineRmsDb, 0.0, 0.05) << "after the swell";
+
+    const auto threeQuarters = renderSine ({ "cohesion=75" }, 6000.0, -30.0, 1.5);
+    EXPECT_GT (rmsDb (threeQuarters, 0.5, 1.0) - sineRmsDb, 0.5) << "6 kHz at cohesion 75 swells";
+
+    const auto belowRange = renderSine ({ "cohesion=70" }, 12000.0, -30.0, 1.5);
+    for (double from = 0.1; from < 1.4; from += 0.1)
+        EXPECT_NEAR (rmsDb (belowRange, from, from + 0.1) - sineRmsDb, 0.0, 0.1) << "cohesion 70 at " << from << " s";
+}

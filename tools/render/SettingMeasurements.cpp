@@ -13,6 +13,9 @@ struct Tone
 
 int samplesOf (double seconds) { return (int) std::ceil (seconds * measuringSampleRate); }
 
+// How long a tone of the frequency response plays before it is measured.
+constexpr double steadySeconds = 1.5;
+
 // The tones one after another, in both channels, with a continuous phase so that a change of
 // tone does not click.
 juce::AudioBuffer<float> toneSequence (const std::vector<Tone>& tones)
@@ -92,17 +95,23 @@ void measureResponse (const ProcessorSettings& settings, SettingMeasurements& me
     {
         const auto amplitude = fromDb (measurements.responseLevelsDb[level]);
 
-        // At least ten cycles in every window, so the fit also holds at 20 Hz.
-        std::vector<Tone> tones;
-        for (auto frequency : measurements.frequencies)
-            tones.push_back ({ frequency, amplitude, samplesOf (0.25), samplesOf (juce::jmax (0.1, 10.0 / frequency)) });
-
         auto& curve = measurements.responseDb[level];
         curve.clear();
-        measureTones (settings, tones, [&] (const Tone& tone, const float* left, const float* right, int length)
+
+        // Each frequency is a steady tone of its own, from silence, measured once the cohesion
+        // engine's lift of a band just over its threshold has passed and the level match has
+        // caught up with it: up to a second on quiet high tones. Tones played one after another
+        // in one run were measured while the engine still answered the steps before, which drew
+        // dips that no steady tone shows. At least ten cycles in every window, so the fit also
+        // holds at 20 Hz.
+        for (auto frequency : measurements.frequencies)
         {
-            curve.push_back (toDb (stereoAmplitude (left, right, length, tone.frequency) / tone.amplitude));
-        });
+            const Tone tone { frequency, amplitude, samplesOf (steadySeconds), samplesOf (juce::jmax (0.1, 10.0 / frequency)) };
+            measureTones (settings, { tone }, [&] (const Tone&, const float* left, const float* right, int length)
+            {
+                curve.push_back (toDb (stereoAmplitude (left, right, length, tone.frequency) / tone.amplitude));
+            });
+        }
     }
 }
 
