@@ -11,6 +11,12 @@ struct BiquadState
     float z1 = 0.0f, z2 = 0.0f;
 };
 
+// The same in double precision, for sections run in double (see FilterLanes.h).
+struct WideBiquadState
+{
+    double z1 = 0.0, z2 = 0.0;
+};
+
 // Second-order IIR section: cookbook coefficients, already normalised by a0.
 struct Biquad
 {
@@ -34,6 +40,7 @@ inline float Biquad::process (float x, BiquadState& state) const noexcept
 inline bool isFinite (float value) noexcept { return std::isfinite (value); }
 inline bool isFinite (double value) noexcept { return std::isfinite (value); }
 inline bool isFinite (const BiquadState& state) noexcept { return std::isfinite (state.z1) && std::isfinite (state.z2); }
+inline bool isFinite (const WideBiquadState& state) noexcept { return std::isfinite (state.z1) && std::isfinite (state.z2); }
 
 template <typename Value, size_t size>
 bool isFinite (const std::array<Value, size>& values) noexcept

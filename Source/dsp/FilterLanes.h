@@ -15,6 +15,12 @@ namespace FilterLanes
     using Four = float __attribute__ ((vector_size (16)));
     using Two = float __attribute__ ((vector_size (8)));
 
+    // The same in double precision, for sections whose poles sit so close to z = 1 at high rates
+    // that single-precision rounding in the recursion would come back amplified far above the
+    // noise floor. Single-precision coefficients widen exactly, so the transfer function stays.
+    using WideOne = double __attribute__ ((vector_size (8)));
+    using WideTwo = double __attribute__ ((vector_size (16)));
+
     template <typename Lanes>
     struct Sections
     {
@@ -52,9 +58,9 @@ namespace FilterLanes
         return lanes;
     }
 
-    // Lane k carries states[k].
-    template <typename Lanes, size_t N>
-    inline States<Lanes> gather (const std::array<BiquadState*, N>& states) noexcept
+    // Lane k carries states[k] (BiquadState or WideBiquadState).
+    template <typename Lanes, typename State, size_t N>
+    inline States<Lanes> gather (const std::array<State*, N>& states) noexcept
     {
         States<Lanes> lanes {};
         for (size_t k = 0; k < N; ++k)
@@ -65,8 +71,8 @@ namespace FilterLanes
         return lanes;
     }
 
-    template <typename Lanes, size_t N>
-    inline void scatter (const States<Lanes>& lanes, const std::array<BiquadState*, N>& states) noexcept
+    template <typename Lanes, typename State, size_t N>
+    inline void scatter (const States<Lanes>& lanes, const std::array<State*, N>& states) noexcept
     {
         for (size_t k = 0; k < N; ++k)
         {
@@ -74,4 +80,30 @@ namespace FilterLanes
             states[k]->z2 = lanes.z2[k];
         }
     }
+
+    // One section on N signals as lanes: lane k runs with the state pair *states[k], taken when
+    // the object is made and put back when it goes.
+    template <typename Lanes, typename State, size_t N>
+    struct SectionLanes
+    {
+        SectionLanes (const Biquad& section, const std::array<State*, N>& states) noexcept
+            : kept (states)
+        {
+            std::array<const Biquad*, N> sections {};
+            sections.fill (&section);
+            coefficients = gather<Lanes> (sections);
+            running = gather<Lanes> (kept);
+        }
+
+        ~SectionLanes() { scatter (running, kept); }
+
+        SectionLanes (const SectionLanes&) = delete;
+        SectionLanes& operator= (const SectionLanes&) = delete;
+
+        Lanes operator() (Lanes x) noexcept { return process (coefficients, x, running); }
+
+        Sections<Lanes> coefficients {};
+        States<Lanes> running {};
+        std::array<State*, N> kept;
+    };
 }

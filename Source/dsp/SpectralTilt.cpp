@@ -42,7 +42,6 @@ namespace
         OnePole::step (envelope, band, band > envelope ? attackCoeff : releaseCoeff);
     }
 
-    using Four = FilterLanes::Four;
     using Two = FilterLanes::Two;
 }
 
@@ -71,8 +70,10 @@ void clearState (SpectralTilt& stage) noexcept
 {
     for (auto* states : { &stage.brightLowShelfState, &stage.brightHighShelfState,
                           &stage.darkLowShelfState, &stage.darkHighShelfState,
-                          &stage.presenceBoostState, &stage.presenceCutState,
-                          &stage.airShelfState, &stage.bandDetectorState })
+                          &stage.presenceBoostState, &stage.presenceCutState })
+        states->fill ({});
+
+    for (auto* states : { &stage.airShelfState, &stage.bandDetectorState })
         states->fill ({});
 
     stage.bandEnvelope.fill (0.0f);
@@ -95,8 +96,10 @@ void updateControls (SpectralTilt& stage, float spectralTiltPercent, float prese
 namespace
 {
     using FilterLanes::One;
+    using FilterLanes::WideOne;
+    using FilterLanes::WideTwo;
 
-    // The lanes of N channels side by side, and of two filters per channel side by side.
+    // The lanes of N channels side by side, in single and in double precision.
     template <size_t N>
     struct LanesOf;
 
@@ -104,93 +107,52 @@ namespace
     struct LanesOf<1>
     {
         using Channels = One;
-        using Pairs = Two;
+        using WideChannels = WideOne;
     };
 
     template <>
     struct LanesOf<2>
     {
         using Channels = Two;
-        using Pairs = Four;
+        using WideChannels = WideTwo;
     };
 
-    template <size_t N>
-    typename LanesOf<N>::Pairs side (typename LanesOf<N>::Channels first, typename LanesOf<N>::Channels second) noexcept
+    // The state pairs of the given channels, in lane order.
+    template <typename State, size_t N>
+    std::array<State*, N> statesOf (std::array<State, 2>& states, const std::array<size_t, N>& channels) noexcept
     {
-        typename LanesOf<N>::Pairs pairs {};
+        std::array<State*, N> pointers {};
         for (size_t k = 0; k < N; ++k)
-        {
-            pairs[k] = first[k];
-            pairs[N + k] = second[k];
-        }
-        return pairs;
-    }
-
-    template <size_t N>
-    typename LanesOf<N>::Channels half (typename LanesOf<N>::Pairs pairs, size_t which) noexcept
-    {
-        typename LanesOf<N>::Channels channels {};
-        for (size_t k = 0; k < N; ++k)
-            channels[k] = pairs[which * N + k];
-        return channels;
+            pointers[k] = &states[channels[k]];
+        return pointers;
     }
 
     // The stage on N channels as lanes, samples[k] using the filter states and band envelope of
-    // channel channels[k]. The shelves run { bright..., dark... }, the presence peaks
-    // { boost..., cut... }, band detector and air shelf one lane per channel.
+    // channel channels[k].
     template <size_t N>
     void processLanes (SpectralTilt& stage, const std::array<float*, N>& samples, const std::array<size_t, N>& channels, int numSamples) noexcept
     {
-        using namespace FilterLanes;
         using Channels = typename LanesOf<N>::Channels;
-        using Pairs = typename LanesOf<N>::Pairs;
+        using WideChannels = typename LanesOf<N>::WideChannels;
+        using WideSection = FilterLanes::SectionLanes<WideChannels, WideBiquadState, N>;
+        using Section = FilterLanes::SectionLanes<Channels, BiquadState, N>;
 
-        std::array<BiquadState*, 2 * N> lowShelfStates {}, highShelfStates {}, presenceStates {};
-        std::array<const Biquad*, 2 * N> lowShelfSections {}, highShelfSections {}, peakSections {};
-        std::array<BiquadState*, N> bandStates {}, airStates {};
-        std::array<const Biquad*, N> detectorSections {}, airSections {};
-
-        for (size_t k = 0; k < N; ++k)
-        {
-            const auto ch = channels[k];
-            lowShelfStates[k] = &stage.brightLowShelfState[ch];
-            lowShelfStates[N + k] = &stage.darkLowShelfState[ch];
-            highShelfStates[k] = &stage.brightHighShelfState[ch];
-            highShelfStates[N + k] = &stage.darkHighShelfState[ch];
-            presenceStates[k] = &stage.presenceBoostState[ch];
-            presenceStates[N + k] = &stage.presenceCutState[ch];
-            bandStates[k] = &stage.bandDetectorState[ch];
-            airStates[k] = &stage.airShelfState[ch];
-
-            lowShelfSections[k] = &stage.brightLowShelf;
-            lowShelfSections[N + k] = &stage.darkLowShelf;
-            highShelfSections[k] = &stage.brightHighShelf;
-            highShelfSections[N + k] = &stage.darkHighShelf;
-            peakSections[k] = &stage.presenceBoost;
-            peakSections[N + k] = &stage.presenceCut;
-            detectorSections[k] = &stage.bandDetector;
-            airSections[k] = &stage.airShelf;
-        }
-
-        const auto lowShelves = gather<Pairs> (lowShelfSections);
-        const auto highShelves = gather<Pairs> (highShelfSections);
-        const auto peaks = gather<Pairs> (peakSections);
-        const auto detector = gather<Channels> (detectorSections);
-        const auto air = gather<Channels> (airSections);
-
-        auto lowShelfState = gather<Pairs> (lowShelfStates);
-        auto highShelfState = gather<Pairs> (highShelfStates);
-        auto peakState = gather<Pairs> (presenceStates);
-        auto detectorState = gather<Channels> (bandStates);
-        auto airState = gather<Channels> (airStates);
+        WideSection brightLowShelf (stage.brightLowShelf, statesOf (stage.brightLowShelfState, channels));
+        WideSection brightHighShelf (stage.brightHighShelf, statesOf (stage.brightHighShelfState, channels));
+        WideSection darkLowShelf (stage.darkLowShelf, statesOf (stage.darkLowShelfState, channels));
+        WideSection darkHighShelf (stage.darkHighShelf, statesOf (stage.darkHighShelfState, channels));
+        WideSection presenceBoost (stage.presenceBoost, statesOf (stage.presenceBoostState, channels));
+        WideSection presenceCut (stage.presenceCut, statesOf (stage.presenceCutState, channels));
+        Section bandDetector (stage.bandDetector, statesOf (stage.bandDetectorState, channels));
+        Section airShelf (stage.airShelf, statesOf (stage.airShelfState, channels));
 
         const float p = stage.presenceDb;
         // x (1 + t) - t dark equals x (1 - |t|) + |t| dark to the bit, so one expression serves both
         // directions of the tilt.
         const float tiltShare = std::abs (stage.tilt);
-        const size_t tiltShelves = stage.tilt >= 0.0f ? 0 : 1;
+        const bool darker = stage.tilt < 0.0f;
         const float presenceShare = std::abs (p) / maxPresenceDb;
-        const size_t presencePeak = p < 0.0f ? 1 : 0;
+        const bool cutting = p < 0.0f;
         const bool bandGainActive = std::abs (p) > bandGainDeadZoneDb;
         const float quietBelow = amplitudeSurelyBelow (stage.bandThresholdDb);
         const float airShare = std::clamp (p / presenceFullScaleDb, 0.0f, 1.0f);
@@ -209,21 +171,24 @@ namespace
 
             for (int i = 0; i < length; ++i)
             {
-                Channels x {};
+                WideChannels x {};
                 for (size_t k = 0; k < N; ++k)
                     x[k] = samples[k][start + i];
 
-                const auto shelved = process (highShelves, process (lowShelves, side<N> (x, x), lowShelfState), highShelfState);
-                const Channels tilted = x * (1.0f - tiltShare) + tiltShare * half<N> (shelved, tiltShelves);
-                const auto peaked = process (peaks, side<N> (tilted, tilted), peakState);
-                shaped[(size_t) i] = tilted * (1.0f - presenceShare) + half<N> (peaked, presencePeak) * presenceShare;
+                const auto bright = brightHighShelf (brightLowShelf (x));
+                const auto dark = darkHighShelf (darkLowShelf (x));
+                const WideChannels tilted = x * (1.0 - tiltShare) + tiltShare * (darker ? dark : bright);
+                const auto boosted = presenceBoost (tilted);
+                const auto cut = presenceCut (tilted);
+                const WideChannels shapedWide = tilted * (1.0 - presenceShare) + (cutting ? cut : boosted) * presenceShare;
+                shaped[(size_t) i] = __builtin_convertvector (shapedWide, Channels);
             }
 
             if (bandGainActive)
             {
                 for (int i = 0; i < length; ++i)
                 {
-                    const auto band = process (detector, shaped[(size_t) i], detectorState);
+                    const auto band = bandDetector (shaped[(size_t) i]);
                     Channels gains {};
                     for (size_t k = 0; k < N; ++k)
                     {
@@ -236,7 +201,7 @@ namespace
 
             for (int i = 0; i < length; ++i)
             {
-                const auto aired = process (air, shaped[(size_t) i], airState);
+                const auto aired = airShelf (shaped[(size_t) i]);
                 const Channels out = shaped[(size_t) i] * (1.0f - airShare) + aired * airShare;
                 for (size_t k = 0; k < N; ++k)
                     samples[k][start + i] = out[k];
@@ -245,12 +210,6 @@ namespace
 
         for (size_t k = 0; k < N; ++k)
             stage.bandEnvelope[channels[k]] = envelopes[k];
-
-        scatter (lowShelfState, lowShelfStates);
-        scatter (highShelfState, highShelfStates);
-        scatter (peakState, presenceStates);
-        scatter (detectorState, bandStates);
-        scatter (airState, airStates);
     }
 }
 

@@ -9,10 +9,13 @@
 // a 3 kHz boosting or cutting peak; beyond +-0.5 dB of presence a gain driven by the 3 kHz band
 // tames loud material, and positive presence blends in a 10 kHz air shelf. Every filter keeps
 // running whatever the settings, so moving a control only changes crossfade weights.
+// The shelves and the presence peaks run in double precision: at 96 and 192 kHz their poles sit
+// so close to z = 1 that single-precision rounding would come back as audible noise.
 struct SpectralTilt
 {
     // One state pair per channel: left, then right.
     using ChannelStates = std::array<BiquadState, 2>;
+    using WideChannelStates = std::array<WideBiquadState, 2>;
 
     double sampleRate = 44100.0;
     float tilt = 0.0f;       // -1..+1, negative darker, positive brighter
@@ -20,18 +23,18 @@ struct SpectralTilt
 
     Biquad brightLowShelf;
     Biquad brightHighShelf;
-    ChannelStates brightLowShelfState {};
-    ChannelStates brightHighShelfState {};
+    WideChannelStates brightLowShelfState {};
+    WideChannelStates brightHighShelfState {};
 
     Biquad darkLowShelf;
     Biquad darkHighShelf;
-    ChannelStates darkLowShelfState {};
-    ChannelStates darkHighShelfState {};
+    WideChannelStates darkLowShelfState {};
+    WideChannelStates darkHighShelfState {};
 
     Biquad presenceBoost;
-    ChannelStates presenceBoostState {};
+    WideChannelStates presenceBoostState {};
     Biquad presenceCut;
-    ChannelStates presenceCutState {};
+    WideChannelStates presenceCutState {};
     Biquad airShelf;
     ChannelStates airShelfState {};
     Biquad bandDetector;

@@ -84,47 +84,37 @@ float gainForMeanSquare (float meanSquare, float thresholdDb, float kneeDb, floa
     return decibelsToGain (compressionDb (levelDb - thresholdDb, kneeDb, weightedSlope));
 }
 
-// The four voicing chains of a sample frame as lanes: voicing A left, A right, B left, B right,
-// the order of lowMidDip's state pairs. The states live in the lanes for the whole call and go
-// back to the stage through save().
+// Both voicings of a sample frame, each on a left and a right lane, in double precision: at 4x
+// the low sections' poles sit so close to z = 1 that single-precision rounding would come back
+// as audible noise. The states live in the lanes for the whole call and go back to the stage
+// when the object goes.
 class VoicingLanes
 {
 public:
     explicit VoicingLanes (WarmthCompressor& stage) noexcept
-        : bodyStates { &stage.bodyBoostAStates[0], &stage.bodyBoostAStates[1], &stage.bodyBoostBStates[0], &stage.bodyBoostBStates[1] },
-          dipStates { &stage.lowMidDipStates[0], &stage.lowMidDipStates[1], &stage.lowMidDipStates[2], &stage.lowMidDipStates[3] },
-          topStates { &stage.topShelfAStates[0], &stage.topShelfAStates[1], &stage.topShelfBStates[0], &stage.topShelfBStates[1] },
-          body (FilterLanes::gather<Four> (Sections { &stage.bodyBoostA, &stage.bodyBoostA, &stage.bodyBoostB, &stage.bodyBoostB })),
-          dip (FilterLanes::gather<Four> (Sections { &stage.lowMidDip, &stage.lowMidDip, &stage.lowMidDip, &stage.lowMidDip })),
-          top (FilterLanes::gather<Four> (Sections { &stage.topShelfA, &stage.topShelfA, &stage.topShelfB, &stage.topShelfB })),
-          bodyState (FilterLanes::gather<Four> (bodyStates)),
-          dipState (FilterLanes::gather<Four> (dipStates)),
-          topState (FilterLanes::gather<Four> (topStates))
+        : bodyA (stage.bodyBoostA, { &stage.bodyBoostAStates[0], &stage.bodyBoostAStates[1] }),
+          dipA (stage.lowMidDip, { &stage.lowMidDipStates[0], &stage.lowMidDipStates[1] }),
+          topA (stage.topShelfA, { &stage.topShelfAStates[0], &stage.topShelfAStates[1] }),
+          bodyB (stage.bodyBoostB, { &stage.bodyBoostBStates[0], &stage.bodyBoostBStates[1] }),
+          dipB (stage.lowMidDip, { &stage.lowMidDipStates[2], &stage.lowMidDipStates[3] }),
+          topB (stage.topShelfB, { &stage.topShelfBStates[0], &stage.topShelfBStates[1] })
     {
     }
 
-    void save() const noexcept
+    // The compressed { left, right } through both voicings, crossfaded by bShare.
+    FilterLanes::Two process (float left, float right, float bShare) noexcept
     {
-        FilterLanes::scatter (bodyState, bodyStates);
-        FilterLanes::scatter (dipState, dipStates);
-        FilterLanes::scatter (topState, topStates);
-    }
-
-    // Both voicings of both channels' compressed samples: { aL, aR, bL, bR }.
-    FilterLanes::Four process (float left, float right) noexcept
-    {
-        const FilterLanes::Four x { left, right, left, right };
-        return FilterLanes::process (top, FilterLanes::process (dip, FilterLanes::process (body, x, bodyState), dipState), topState);
+        const WideTwo x { left, right };
+        const auto a = topA (dipA (bodyA (x)));
+        const auto b = topB (dipB (bodyB (x)));
+        return __builtin_convertvector (a * (1.0 - bShare) + b * bShare, FilterLanes::Two);
     }
 
 private:
-    using Four = FilterLanes::Four;
-    using Sections = std::array<const Biquad*, 4>;
-    using StatePointers = std::array<BiquadState*, 4>;
+    using WideTwo = FilterLanes::WideTwo;
+    using Section = FilterLanes::SectionLanes<WideTwo, WideBiquadState, 2>;
 
-    StatePointers bodyStates, dipStates, topStates;
-    FilterLanes::Sections<Four> body, dip, top;
-    FilterLanes::States<Four> bodyState, dipState, topState;
+    Section bodyA, dipA, topA, bodyB, dipB, topB;
 };
 
 using Run = std::array<float, SampleRuns::maxLength>;
@@ -205,9 +195,9 @@ void updateControls (WarmthCompressor& stage, float warmthPercent, float charact
 }
 
 // The recursions run on local copies of the state (the sample buffers could alias the fields),
-// and the four voicing chains run as lanes. Below the knee the gain computer gives exactly unity,
-// and a mean square surely below the knee (by 0.01 dB, beyond the rounding of log10f) skips the
-// logarithm. The work goes in short runs of passes: detector, gain and drive; voicings;
+// and both voicings run on left and right lanes. Below the knee the gain computer gives exactly
+// unity, and a mean square surely below the knee (by 0.01 dB, beyond the rounding of log10f)
+// skips the logarithm. The work goes in short runs of passes: detector, gain and drive; voicings;
 // saturation, four samples at a time; DC blocker and mix. The gain computer's calls into the
 // maths library then share their pass with no filter state that each call would force out of
 // the registers. No value crosses from a later pass back into an earlier one.
@@ -232,9 +222,9 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
     float inputSquares = 0.0f, outputSquares = 0.0f;
     auto dcIn = dcLastIn;
     auto dcOut = dcLastOut;
-    VoicingLanes voicings (*this);
-
     Run gains, voicedL {}, voicedR {}, driveFactors {};
+
+    VoicingLanes voicings (*this);
 
     SampleRuns::forEach (numSamples, [&] (int start, int length)
     {
@@ -261,9 +251,9 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
 
         for (size_t i = 0; i < (size_t) length; ++i)
         {
-            const auto voiced = voicings.process (runLeft[i] * gains[i] * makeup, runRight[i] * gains[i] * makeup);
-            voicedL[i] = voiced[0] * (1.0f - voicingBShare) + voiced[2] * voicingBShare;
-            voicedR[i] = voiced[1] * (1.0f - voicingBShare) + voiced[3] * voicingBShare;
+            const auto voiced = voicings.process (runLeft[i] * gains[i] * makeup, runRight[i] * gains[i] * makeup, voicingBShare);
+            voicedL[i] = voiced[0];
+            voicedR[i] = voiced[1];
         }
 
         saturate (voicedL, driveFactors, length);
@@ -282,7 +272,6 @@ void WarmthCompressor::process (float* left, float* right, int numSamples) noexc
         }
     });
 
-    voicings.save();
     meanSquare = squareLevel;
     smoothedGain = gain;
     drive = driveNow;

@@ -31,17 +31,18 @@ struct WarmthCompressor
     float inputPower = 0.0f;
     float outputPower = 0.0f;
 
-    // Shared by both voicings; states: voicing A left, A right, voicing B left, B right.
+    // Shared by both voicings; states: voicing A left, A right, voicing B left, B right. The
+    // voicing sections run in double precision.
     Biquad lowMidDip;
-    std::array<BiquadState, 4> lowMidDipStates {};
+    std::array<WideBiquadState, 4> lowMidDipStates {};
     Biquad bodyBoostA;
-    std::array<BiquadState, 2> bodyBoostAStates {};
+    std::array<WideBiquadState, 2> bodyBoostAStates {};
     Biquad topShelfA;
-    std::array<BiquadState, 2> topShelfAStates {};
+    std::array<WideBiquadState, 2> topShelfAStates {};
     Biquad bodyBoostB;
-    std::array<BiquadState, 2> bodyBoostBStates {};
+    std::array<WideBiquadState, 2> bodyBoostBStates {};
     Biquad topShelfB;
-    std::array<BiquadState, 2> topShelfBStates {};
+    std::array<WideBiquadState, 2> topShelfBStates {};
 
     // Processes both buffers in place; left and right may be the same (mono) buffer.
     void process (float* left, float* right, int numSamples) noexcept;

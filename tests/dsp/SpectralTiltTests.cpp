@@ -2,6 +2,7 @@
 #include "SteadyStateProbe.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <cstring>
 #include <vector>
@@ -397,5 +398,70 @@ TEST (SpectralTiltLowRates, StaysFiniteWhereFiltersWouldSitAtOrAboveNyquist)
         auto neutral = preparedTilt (rate, 0.0f, 0.0f);
         for (float x : input)
             ASSERT_EQ (neutral.processOneSample (x, true), x) << rate;
+    }
+}
+
+// The magnitude of the stage's impulse response at the third-octave frequencies, against the
+// recorded response of the designed sections and crossfades (evaluated in double precision from
+// the single-precision coefficients): however the recursion is arranged, it must keep that
+// transfer function. NORVANE_TILT_RESPONSE=write records it anew from the designs.
+TEST (SpectralTiltResponse, StaysWithinAHundredthOfADecibelOfTheRecordedOne)
+{
+    struct Setting
+    {
+        float tiltPercent, presenceDb;
+    };
+
+    constexpr Setting settings[] { { -100.0f, 0.0f }, { -15.0f, 0.0f }, { 100.0f, 0.0f },
+                                   { 0.0f, 6.0f }, { 0.0f, -6.0f }, { 0.0f, 0.0f } };
+    constexpr double thirdOctaves[] { 20, 25, 31.5, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000,
+                                      1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000 };
+    // Small enough that the band-driven gain stays asleep: the response is linear.
+    constexpr float impulse = 0.01f;
+    constexpr int length = 1 << 16;
+    constexpr double toleranceDb = 0.01;
+
+    const auto fixture = juce::File (NORVANE_DSP_FIXTURES).getChildFile ("spectral-tilt-response.txt");
+    const bool writing = juce::SystemStats::getEnvironmentVariable ("NORVANE_TILT_RESPONSE", {}) == "write";
+    juce::StringArray recorded, lines;
+    if (! writing)
+    {
+        fixture.readLines (recorded);
+        recorded.removeEmptyStrings();
+        ASSERT_FALSE (recorded.isEmpty()) << fixture.getFullPathName();
+    }
+
+    for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+        for (const auto& s : settings)
+        {
+            auto stage = preparedTilt (rate, s.tiltPercent, s.presenceDb);
+            std::vector<float> response ((size_t) length);
+            for (int n = 0; n < length; ++n)
+                response[(size_t) n] = stage.processOneSample (n == 0 ? impulse : 0.0f, true);
+
+            for (double hz : thirdOctaves)
+            {
+                const auto key = juce::String (rate, 0) + " " + juce::String (s.tiltPercent, 0) + " " + juce::String (s.presenceDb, 1) + " " + juce::String (hz, 1);
+                if (writing)
+                {
+                    const auto designed = tiltResponse (s.tiltPercent / 100.0f, hz, rate) * presenceResponse (s.presenceDb, hz, rate);
+                    lines.add (key + " " + juce::String (decibels (std::abs (designed)), 6));
+                    continue;
+                }
+
+                const auto db = decibels (std::abs (FilterResponse::componentAt (response.data(), length, hz, rate)) * length / 2.0 / impulse);
+                lines.add (key);
+
+                const auto index = lines.size() - 1;
+                ASSERT_LT (index, recorded.size()) << "no recorded response for " << key;
+                ASSERT_TRUE (recorded[index].startsWith (key + " ")) << recorded[index] << " instead of " << key;
+                EXPECT_NEAR (db, recorded[index].fromLastOccurrenceOf (" ", false, false).getDoubleValue(), toleranceDb)
+                    << rate << " Hz, tilt " << s.tiltPercent << " %, presence " << s.presenceDb << " dB at " << hz << " Hz";
+            }
+        }
+
+    if (writing)
+    {
+        ASSERT_TRUE (fixture.replaceWithText (lines.joinIntoString ("\n") + "\n")) << fixture.getFullPathName();
     }
 }

@@ -54,10 +54,10 @@ double staticGainDb (WarmthCompressor stage, double levelDb)
 }
 
 // Every field that carries signal history from one sample to the next.
-std::vector<float> runningState (const WarmthCompressor& stage)
+std::vector<double> runningState (const WarmthCompressor& stage)
 {
-    std::vector<float> state { stage.meanSquare, stage.smoothedGain, stage.drive,
-                               stage.dcLastOut[0], stage.dcLastOut[1], stage.dcLastIn[0], stage.dcLastIn[1] };
+    std::vector<double> state { stage.meanSquare, stage.smoothedGain, stage.drive,
+                                stage.dcLastOut[0], stage.dcLastOut[1], stage.dcLastIn[0], stage.dcLastIn[1] };
     const auto add = [&] (const auto& pairs)
     {
         for (const auto& pair : pairs)
@@ -424,7 +424,7 @@ TEST (WarmthCompressor, PreparationKeepsCharacterAndDriveAndClearsSignalState)
     EXPECT_EQ (cleared[0], 0.0f);
     EXPECT_EQ (cleared[1], 1.0f);
     cleared.erase (cleared.begin(), cleared.begin() + 3);
-    for (float value : cleared)
+    for (double value : cleared)
         EXPECT_EQ (value, 0.0f);
 }
 
