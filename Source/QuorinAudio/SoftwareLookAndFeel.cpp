@@ -202,7 +202,7 @@ void SoftwareLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width,
 }
 
 void SoftwareLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                             bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool,
+                                             bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
                                              const juce::String& text, const juce::String&,
                                              const juce::Drawable*, const juce::Colour*)
 {
@@ -232,6 +232,16 @@ void SoftwareLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
         const auto tick = getTickShape (1.0f);
         g.setColour (Colors::teal);
         g.fillPath (tick, tick.getTransformToScaleToFit (tickArea, true));
+    }
+
+    if (hasSubMenu)
+    {
+        const auto x = (float) r.getRight() - 14.0f;
+        const auto y = (float) r.getCentreY();
+        juce::Path arrow;
+        arrow.addTriangle (x, y - 4.0f, x, y + 4.0f, x + 5.0f, y);
+        g.setColour (isActive ? Colors::teal : Colors::textMuted);
+        g.fillPath (arrow);
     }
 }
 

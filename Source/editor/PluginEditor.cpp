@@ -162,10 +162,14 @@ NorvaneEditor::NorvaneEditor (NorvaneProcessor& p)
     gearButton.onClick = [this] { settingsOverlay.setVisible (true); };
     addAndMakeVisible (gearButton);
 
-    // A host's restore can change the gain-match switch under an open editor.
+    // A host's restore can change the gain-match switch and the A/B slot under an open editor.
     presetBar.onProcessorChange = [this]
-    { gainMatchButton.setToggleState (norvaneProcessor.autoGainEnabled.load (std::memory_order_relaxed), juce::dontSendNotification); };
+    {
+        gainMatchButton.setToggleState (norvaneProcessor.autoGainEnabled.load (std::memory_order_relaxed), juce::dontSendNotification);
+        compareBar.refresh();
+    };
     addAndMakeVisible (presetBar);
+    addAndMakeVisible (compareBar);
 
     setUpResetButton();
     setUpValueEntry();
@@ -173,16 +177,101 @@ NorvaneEditor::NorvaneEditor (NorvaneProcessor& p)
 
     setSize (editorWidth, editorHeight);
     setUpZoom();
+
+    keepKeyboardForTheHost (*this);
+    setWantsKeyboardFocus (true);
+    followProcessor();
+    startTimerHz (5);
 }
 
 NorvaneEditor::~NorvaneEditor()
 {
+    stopTimer();
+    wheelBurst.stopTimer();
     setLookAndFeel (nullptr);
 }
 
-juce::Slider& NorvaneEditor::knobOf (const KnobDescription& description)
+Knob& NorvaneEditor::knobOf (const KnobDescription& description)
 {
     return this->*(description.slider);
+}
+
+// A control that kept the focus after a click would take Return, Space and the arrows from the
+// host's transport. The editor itself takes the focus a click leaves, for undo and redo only.
+void NorvaneEditor::keepKeyboardForTheHost (juce::Component& component)
+{
+    for (auto* child : component.getChildren())
+    {
+        if (child == &valueEntry)
+            continue;
+
+        child->setWantsKeyboardFocus (false);
+        child->setMouseClickGrabsKeyboardFocus (false);
+        keepKeyboardForTheHost (*child);
+    }
+}
+
+bool NorvaneEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto isUndo = key == juce::KeyPress ('z', command, 0);
+    const auto isRedo = key == juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0)
+                        || key == juce::KeyPress ('y', command, 0);
+
+    if (isUndo)
+        norvaneProcessor.session.undo();
+    else if (isRedo)
+        norvaneProcessor.session.redo();
+
+    return isUndo || isRedo;
+}
+
+void NorvaneEditor::timerCallback()
+{
+    followProcessor();
+}
+
+// What the editor shows of the engine beyond the parameters.
+void NorvaneEditor::followProcessor()
+{
+    settingsOverlay.showLatency (norvaneProcessor.getLatencySamples(), norvaneProcessor.getSampleRate());
+    compareBar.refresh();
+}
+
+void NorvaneEditor::WheelBurst::timerCallback()
+{
+    stopTimer();
+
+    if (onEnd != nullptr)
+        onEnd();
+}
+
+// A whole drag, a double-click, and a burst of wheel steps each make one undo step.
+void NorvaneEditor::recordEdits (Knob& knob)
+{
+    auto& session = norvaneProcessor.session;
+    knob.onDragStart = [&session] { session.beginEdit(); };
+    knob.onDragEnd = [&session] { session.endEdit(); };
+    knob.onWheel = [this, &session]
+    {
+        if (! wheelBurst.isTimerRunning())
+            session.beginEdit();
+
+        wheelBurst.startTimer (wheelRestMilliseconds);
+    };
+    wheelBurst.onEnd = [&session] { session.endEdit(); };
+}
+
+// The list's own choice is the user's; the same list following an undo or the host is not.
+void NorvaneEditor::recordOversamplingChoices()
+{
+    auto& box = settingsOverlay.oversamplingBox;
+    box.onChange = [this]
+    {
+        if (std::exchange (choosingOversampling, false))
+            norvaneProcessor.session.recordChange();
+    };
+    box.addMouseListener (this, false);
 }
 
 void NorvaneEditor::setUpKnobs()
@@ -201,6 +290,7 @@ void NorvaneEditor::setUpKnobs()
         knob.setPopupDisplayEnabled (true, true, this, 2000);
         knob.setVelocityModeParameters (1.0, 1, 0.0, false);
         knob.addMouseListener (this, false);
+        recordEdits (knob);
         addAndMakeVisible (knob);
 
         // Colour and "bipolar" are applied in every layout pass, not here.
@@ -244,7 +334,7 @@ void NorvaneEditor::setUpValueEntry()
     const auto finish = [this] (bool apply)
     {
         if (apply && editedKnob != nullptr)
-            setFromTypedText (parameterOf (*editedKnob), valueEntry.getText());
+            norvaneProcessor.session.perform ([&] { setFromTypedText (parameterOf (*editedKnob), valueEntry.getText()); });
 
         editedKnob = nullptr;
         valueEntry.setVisible (false);
@@ -273,6 +363,13 @@ constexpr int fineDragPixels = 2500;
 
 void NorvaneEditor::mouseDown (const juce::MouseEvent& event)
 {
+    if (event.eventComponent == &settingsOverlay.oversamplingBox)
+    {
+        norvaneProcessor.session.markStart();
+        choosingOversampling = true;
+        return;
+    }
+
     auto* knob = dynamic_cast<juce::Slider*> (event.eventComponent);
 
     if (knob == nullptr)
@@ -303,9 +400,12 @@ void NorvaneEditor::knobMenuChosen (juce::Slider& knob, int item)
 
     if (item == resetToDefaultItem)
     {
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (parameter.getDefaultValue());
-        parameter.endChangeGesture();
+        norvaneProcessor.session.perform ([&]
+        {
+            parameter.beginChangeGesture();
+            parameter.setValueNotifyingHost (parameter.getDefaultValue());
+            parameter.endChangeGesture();
+        });
     }
     else if (item == typeValueItem)
     {
@@ -337,20 +437,21 @@ void NorvaneEditor::setUpResetButton()
     resetButton.setColour (juce::TextButton::buttonColourId, Colors::bgShellMid);
     resetButton.setColour (juce::TextButton::textColourOffId, Colors::textLabel);
     resetButton.setTooltip ("Reset all parameters to default");
-    resetButton.onClick = [this] { resetAllParameters(); };
+    resetButton.onClick = [this] { norvaneProcessor.session.perform ([this] { resetAllParameters(); }); };
     addAndMakeVisible (resetButton);
 }
 
 void NorvaneEditor::setUpSettingsOverlay()
 {
     settingsOverlay.productName = "Norvane";
-    settingsOverlay.resetAllButton.onClick = [this] { resetAllParameters(); };
+    settingsOverlay.resetAllButton.onClick = [this] { norvaneProcessor.session.perform ([this] { resetAllParameters(); }); };
     addChildComponent (settingsOverlay);
 
     const auto& oversampling = *norvaneProcessor.apvts.getParameter (ParameterLayout::IDs::oversampling);
     settingsOverlay.setOversamplingChoices (dynamic_cast<const juce::AudioParameterChoice&> (oversampling).choices);
     oversamplingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
         norvaneProcessor.apvts, ParameterLayout::IDs::oversampling, settingsOverlay.oversamplingBox);
+    recordOversamplingChoices();
 }
 
 // A session's own zoom wins over the user's; the corner sits behind the overlay, which covers it.
@@ -446,23 +547,12 @@ void NorvaneEditor::resetAllParameters()
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             ranged->setValueNotifyingHost (ranged->getDefaultValue());
 
-    norvaneProcessor.currentPreset.set ({});
+    norvaneProcessor.session.currentPreset.set ({});
 }
 
-juce::String NorvaneEditor::knobValueText (double value)
+juce::String NorvaneEditor::valueText (juce::Slider& knob)
 {
-    const auto v = std::abs (value) < 0.05 ? 0.0 : value;
-    const auto nearestWhole = std::round (v);
-
-    if (std::abs (v - nearestWhole) < 0.05)
-        return juce::String ((int) nearestWhole);
-
-    return juce::String (v, 1);
-}
-
-juce::String NorvaneEditor::mixValueText (double value)
-{
-    return juce::String ((int) std::round (value)) + "%";
+    return knob.getTextFromValue (knob.getValue()).replace ("-", juce::String::fromUTF8 ("\xe2\x88\x92"));
 }
 
 // The first knob of the top row stands alone at the left; the others sit 12 px apart at the right.
@@ -524,6 +614,7 @@ void NorvaneEditor::resized()
     gearButton.setBounds (w - 42, 9, 22, 22);
     zoomCorner.setBounds (w - 16, getHeight() - 16, 16, 16);
     presetBar.setBounds (232, 8, w - 351, 24);
+    compareBar.setBounds (w - 170, 58, 150, 20);
     layOutSections();
     settingsOverlay.setBounds (getLocalBounds());
 
@@ -543,23 +634,41 @@ void NorvaneEditor::paint (juce::Graphics& g)
     drawHeader (g);
     drawSectionDivider (g, w);
 
-    for (const auto& description : knobTable())
-        if (description.group == Group::topRow)
-        {
-            const auto bounds = knobOf (description).getBounds();
-            drawText (g, juce::String (description.label).toUpperCase(), centredBox (bounds, 40, bounds.getY() - 16, 12),
-                      Colors::textLabel, Fonts::label(), juce::Justification::centred);
-        }
-
-    drawText (g, mixValueText (mixSlider.getValue()), centredBox (mixSlider.getBounds(), 30, mixSlider.getBottom() + 2, 13),
-              Colors::textValue, Fonts::value(), juce::Justification::centred);
-
-    for (const auto& description : knobTable())
-        if (description.group != Group::topRow)
-            drawKnobValueAndLabel (g, knobOf (description), description.label, description.size == Size::large);
+    for (const auto& box : drawnTexts())
+        drawText (g, box.text, box.area, box.colour, box.font, juce::Justification::centred);
 
     drawSectionDividers (g);
     drawFooter (g, getWidth(), getHeight());
+}
+
+// The top row's labels above the knobs and values below them; each section knob's value and
+// label below it.
+std::vector<NorvaneEditor::TextBox> NorvaneEditor::drawnTexts()
+{
+    std::vector<TextBox> boxes;
+
+    for (const auto& description : knobTable())
+    {
+        auto& knob = knobOf (description);
+        const auto bounds = knob.getBounds();
+        const auto label = juce::String (description.label).toUpperCase();
+
+        if (description.group == Group::topRow)
+        {
+            boxes.push_back ({ label, centredBox (bounds, 40, bounds.getY() - 16, 12), Fonts::label(), Colors::textLabel });
+            boxes.push_back ({ valueText (knob), centredBox (bounds, 36, bounds.getBottom() + 2, 13), Fonts::value(), Colors::textValue });
+            continue;
+        }
+
+        const auto isLarge = description.size == Size::large;
+        const auto valueTop = bounds.getBottom() + (isLarge ? 4 : 2);
+        boxes.push_back ({ valueText (knob), centredBox (bounds, 36, valueTop, isLarge ? 15 : 13),
+                           isLarge ? Fonts::valueLarge() : Fonts::value(), Colors::textValue });
+        boxes.push_back ({ label, centredBox (bounds, 40, valueTop + (isLarge ? 17 : 15), 11),
+                           isLarge ? Fonts::labelLarge() : Fonts::label(), Colors::textLabel });
+    }
+
+    return boxes;
 }
 
 // A short rule under each section's large knob and its label.
@@ -574,17 +683,4 @@ void NorvaneEditor::drawSectionDividers (juce::Graphics& g)
             g.fillRoundedRectangle ((float) (panel.getX() + panel.getWidth() / 2 - 20), (float) (knobOf (description).getBottom() + 32),
                                     40.0f, 1.0f, 0.5f);
         }
-}
-
-void NorvaneEditor::drawKnobValueAndLabel (juce::Graphics& g, juce::Slider& knob, const juce::String& label, bool isLarge)
-{
-    const auto bounds = knob.getBounds();
-    const auto valueTop = bounds.getBottom() + (isLarge ? 4 : 2);
-
-    drawText (g, knobValueText (knob.getValue()), centredBox (bounds, 30, valueTop, isLarge ? 15 : 13), Colors::textValue,
-              isLarge ? Fonts::valueLarge() : Fonts::value(), juce::Justification::centred);
-
-    const auto labelFont = isLarge ? Fonts::labelLarge() : Fonts::label();
-    drawText (g, label.toUpperCase(), centredBox (bounds, 40, valueTop + (isLarge ? 17 : 15), 11), Colors::textLabel,
-              labelFont, juce::Justification::centred);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompareBar.h"
 #include "GearButton.h"
 #include "plugin/PluginProcessor.h"
 #include "PresetBar.h"
@@ -13,10 +14,29 @@
 #include <memory>
 #include <vector>
 
+// A knob that says when a turn of the mouse wheel is about to move it, so that a burst of
+// wheel steps can become one undo step that starts before the first of them.
+class Knob : public juce::Slider
+{
+public:
+    std::function<void()> onWheel;
+
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override
+    {
+        if (onWheel != nullptr)
+            onWheel();
+
+        juce::Slider::mouseWheelMove (event, wheel);
+    }
+};
+
 // The plug-in window: eleven knobs bound to their parameters, GAIN MATCH bound to the
-// processor's auto-gain flag, RESET, four section panels, the meters and the settings
-// overlay. It repaints whenever a knob changes; the meters follow the audio on their own.
-class NorvaneEditor : public juce::AudioProcessorEditor
+// processor's auto-gain flag, RESET, undo and redo, A/B compare, four section panels, the
+// meters and the settings overlay. It repaints whenever a knob changes; the meters follow the
+// audio on their own. The keyboard belongs to the host: no control keeps the focus after a
+// click, and the editor takes only its own shortcuts, undo and redo.
+class NorvaneEditor : public juce::AudioProcessorEditor,
+                      private juce::Timer
 {
 public:
     explicit NorvaneEditor (NorvaneProcessor&);
@@ -24,6 +44,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     // The host's display scale. The editor is drawn at this scale times the user's zoom.
     void setScaleFactor (float newScale) override;
@@ -50,10 +71,19 @@ public:
     // text that is not a number leaves it as it was. Says whether the text was a number.
     static bool setFromTypedText (juce::RangedAudioParameter& parameter, const juce::String& text);
 
-    // The value text under a section knob: a whole number when the value is within 0.05 of
-    // one (never "-0"), otherwise one decimal place.
-    static juce::String knobValueText (double value);
-    static juce::String mixValueText (double value);
+    // The value under a knob at rest: the parameter's own text with its unit, and a true
+    // minus sign: "+2.0 dB", "40 %", "\u2212" "10".
+    static juce::String valueText (juce::Slider& knob);
+
+    // Every text the editor draws itself, with the box it is drawn in, for checks of the layout.
+    struct TextBox
+    {
+        juce::String text;
+        juce::Rectangle<float> area;
+        juce::Font font;
+        juce::Colour colour;
+    };
+    std::vector<TextBox> drawnTexts();
 
     // Where a knob sits: the top row, or one of the sections, in the order of their panels.
     enum class KnobGroup
@@ -76,7 +106,7 @@ public:
     // Everything the editor knows of one knob. The table holds one per knob, in member order.
     struct KnobDescription
     {
-        juce::Slider NorvaneEditor::*slider;
+        Knob NorvaneEditor::*slider;
         const juce::String& parameterId;
         KnobGroup group;
         KnobSize size;
@@ -98,17 +128,17 @@ public:
     NorvaneProcessor& norvaneProcessor;
     QuorinAudio::SoftwareLookAndFeel lookAndFeel;
 
-    juce::Slider inputGainSlider;
-    juce::Slider outputGainSlider;
-    juce::Slider mixSlider;
-    juce::Slider warmthSlider;
-    juce::Slider characterSlider;
-    juce::Slider transientSoftnessSlider;
-    juce::Slider attackSmoothSlider;
-    juce::Slider spectralTiltSlider;
-    juce::Slider presenceSlider;
-    juce::Slider cohesionSlider;
-    juce::Slider stereoFocusSlider;
+    Knob inputGainSlider;
+    Knob outputGainSlider;
+    Knob mixSlider;
+    Knob warmthSlider;
+    Knob characterSlider;
+    Knob transientSoftnessSlider;
+    Knob attackSmoothSlider;
+    Knob spectralTiltSlider;
+    Knob presenceSlider;
+    Knob cohesionSlider;
+    Knob stereoFocusSlider;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 11> sliderAttachments;
 
     juce::TextButton gainMatchButton;
@@ -116,6 +146,7 @@ public:
     std::array<QuorinAudio::SectionPanel, 4> sectionPanels;
     GearButton gearButton;
     PresetBar presetBar { norvaneProcessor };
+    CompareBar compareBar { norvaneProcessor.session };
     juce::TextButton resetButton { "RESET" };
     ZoomCorner zoomCorner;
     SettingsOverlay settingsOverlay;
@@ -124,8 +155,12 @@ public:
     std::vector<KnobConfig> knobConfigs;
 
 private:
-    juce::Slider& knobOf (const KnobDescription&);
-    void drawKnobValueAndLabel (juce::Graphics&, juce::Slider&, const juce::String& label, bool isLarge);
+    Knob& knobOf (const KnobDescription&);
+    void timerCallback() override;
+    void followProcessor();
+    void keepKeyboardForTheHost (juce::Component&);
+    void recordEdits (Knob&);
+    void recordOversamplingChoices();
     void drawSectionDividers (juce::Graphics&);
     void layOutTopRow();
     void layOutSections();
@@ -134,6 +169,16 @@ private:
     void mouseDown (const juce::MouseEvent&) override;
     juce::RangedAudioParameter& parameterOf (const juce::Slider& knob);
     juce::Slider* editedKnob = nullptr;
+
+    // A burst of wheel steps is one edit; it ends once the wheel has rested this long.
+    struct WheelBurst : juce::Timer
+    {
+        std::function<void()> onEnd;
+        void timerCallback() override;
+    };
+    WheelBurst wheelBurst;
+    static constexpr int wheelRestMilliseconds = 400;
+    bool choosingOversampling = false;
     void setUpGainMatchButton();
     void setUpResetButton();
     void setUpSettingsOverlay();

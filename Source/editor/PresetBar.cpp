@@ -55,11 +55,15 @@ PresetBar::PresetBar (NorvaneProcessor& p)
     styleStepButton (nextButton, "Next preset");
     previousButton.onClick = [this] { step (-1); };
     nextButton.onClick = [this] { step (1); };
-    addAndMakeVisible (previousButton);
-    addAndMakeVisible (nextButton);
+    undoButton.onClick = [this] { processor.session.undo(); };
+    redoButton.onClick = [this] { processor.session.redo(); };
+
+    for (auto* button : { &previousButton, &nextButton, static_cast<juce::TextButton*> (&undoButton), static_cast<juce::TextButton*> (&redoButton) })
+        addAndMakeVisible (button);
 
     entries = listPresets (processor.presetManager.getPresetDirectory());
-    shownChangeCount = processor.currentPreset.changeCount();
+    shownChangeCount = processor.session.currentPreset.changeCount();
+    showHistory();
     startTimerHz (timerHz);
 }
 
@@ -70,7 +74,7 @@ PresetBar::~PresetBar()
 
 juce::GlyphArrangement PresetBar::noticeLayout (const juce::String& notice) const
 {
-    const auto area = nameArea().toFloat().reduced (10.0f, 0.0f).withTrimmedRight (14.0f);
+    const auto area = noticeArea().toFloat().reduced (10.0f, 0.0f).withTrimmedRight (14.0f);
     juce::GlyphArrangement glyphs;
     glyphs.addFittedText (Fonts::button(), notice, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                           juce::Justification::centredLeft, 2, 1.0f);
@@ -79,19 +83,46 @@ juce::GlyphArrangement PresetBar::noticeLayout (const juce::String& notice) cons
 
 juce::Rectangle<int> PresetBar::nameArea() const
 {
+    return getLocalBounds().withTrimmedLeft (56).withTrimmedRight (56);
+}
+
+// A message or status takes the place of undo and redo too, so that it is read whole.
+juce::Rectangle<int> PresetBar::noticeArea() const
+{
     return getLocalBounds().withTrimmedLeft (56);
+}
+
+const juce::String& PresetBar::notice() const
+{
+    return message.isNotEmpty() ? message : status;
+}
+
+void PresetBar::showNoticeOrHistory()
+{
+    const auto history = notice().isEmpty();
+    undoButton.setVisible (history);
+    redoButton.setVisible (history);
+    repaint();
 }
 
 void PresetBar::resized()
 {
     previousButton.setBounds (0, 0, 24, getHeight());
     nextButton.setBounds (28, 0, 24, getHeight());
+    undoButton.setBounds (getWidth() - 52, 0, 24, getHeight());
+    redoButton.setBounds (getWidth() - 24, 0, 24, getHeight());
+}
+
+void PresetBar::showHistory()
+{
+    undoButton.setEnabled (processor.session.canUndo());
+    redoButton.setEnabled (processor.session.canRedo());
 }
 
 // Only lines and text: the header's gradient shows through.
 void PresetBar::paint (juce::Graphics& g)
 {
-    const auto area = nameArea().toFloat();
+    const auto area = (notice().isNotEmpty() ? noticeArea() : nameArea()).toFloat();
     g.setColour (Colors::borderButton);
     g.drawRoundedRectangle (area.reduced (0.5f), 4.0f, 1.0f);
 
@@ -99,14 +130,14 @@ void PresetBar::paint (juce::Graphics& g)
     const auto font = Fonts::button();
     g.setFont (font);
 
-    if (const auto& notice = message.isNotEmpty() ? message : status; notice.isNotEmpty())
+    if (notice().isNotEmpty())
     {
         g.setColour (Colors::rose);
-        noticeLayout (notice).draw (g);
+        noticeLayout (notice()).draw (g);
     }
     else
     {
-        const auto preset = processor.currentPreset.get();
+        const auto preset = processor.session.currentPreset.get();
         g.setColour (preset.name.isNotEmpty() ? Colors::textValue : Colors::textMuted);
         g.drawText (preset.name.isNotEmpty() ? preset.name : "No preset", text, juce::Justification::centredLeft, true);
 
@@ -161,7 +192,7 @@ void PresetBar::showMenu()
                                 return;
 
                             if (item == saveAsItem)
-                                safe->askForName();
+                                safe->askForName (suggestedNameForSaving (safe->processor.session.currentPreset.get().name), {});
                             else if (item == deleteItem)
                                 safe->deleteCurrent();
                             else if (item == showFolderItem)
@@ -173,7 +204,7 @@ void PresetBar::showMenu()
 
 int PresetBar::currentEntryIndex() const
 {
-    const auto name = processor.currentPreset.get().name;
+    const auto name = processor.session.currentPreset.get().name;
 
     for (int i = 0; i < (int) entries.size(); ++i)
         if (entries[(size_t) i].name == name)
@@ -184,7 +215,8 @@ int PresetBar::currentEntryIndex() const
 
 void PresetBar::choose (const PresetEntry& preset)
 {
-    const auto result = loadPreset (processor.apvts, processor.currentPreset, preset);
+    auto result = juce::Result::ok();
+    processor.session.perform ([&] { result = loadPreset (processor.apvts, processor.session.currentPreset, preset); });
 
     if (result.wasOk())
         processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
@@ -201,19 +233,28 @@ void PresetBar::step (int direction)
     choose (entries[(size_t) (((start + direction) % count + count) % count)]);
 }
 
-void PresetBar::askForName()
+// A refused name comes back in the dialog with the reason, so that it can be mended.
+void PresetBar::askForName (const juce::String& name, const juce::String& problem)
 {
-    auto* dialog = new juce::AlertWindow ("Save Preset", "Name of the preset:", juce::MessageBoxIconType::NoIcon, dialogOwner());
+    auto* dialog = new juce::AlertWindow ("Save Preset", problem.isNotEmpty() ? problem : "Name of the preset (Folder/Name for a folder):",
+                                          juce::MessageBoxIconType::NoIcon, dialogOwner());
     dialog->setLookAndFeel (&getLookAndFeel());
-    dialog->addTextEditor ("name", suggestedNameForSaving (processor.currentPreset.get().name));
+    dialog->addTextEditor ("name", name);
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->enterModalState (true,
                              juce::ModalCallbackFunction::create (
                                  [safe = juce::Component::SafePointer<PresetBar> (this), dialog] (int button)
                                  {
-                                     if (safe != nullptr && button == 1)
-                                         safe->saveAs (dialog->getTextEditorContents ("name"));
+                                     if (safe == nullptr || button != 1)
+                                         return;
+
+                                     const auto typed = dialog->getTextEditorContents ("name");
+
+                                     if (const auto refusal = presetNameProblem (typed); refusal.isNotEmpty())
+                                         safe->askForName (typed, refusal);
+                                     else
+                                         safe->saveAs (typed);
                                  }),
                              true);
 }
@@ -223,7 +264,7 @@ void PresetBar::saveAs (const juce::String& name)
     if (const auto problem = presetNameProblem (name); problem.isNotEmpty())
         return show (juce::Result::fail (problem));
 
-    const auto save = [this, name] { show (savePreset (processor.apvts, processor.currentPreset, processor.presetManager.getPresetDirectory(), name)); };
+    const auto save = [this, name] { show (savePreset (processor.apvts, processor.session.currentPreset, processor.presetManager.getPresetDirectory(), name)); };
 
     if (! userPresetFile (processor.presetManager.getPresetDirectory(), name).exists())
         return save();
@@ -260,7 +301,7 @@ void PresetBar::deleteCurrent()
                                   [safe = juce::Component::SafePointer<PresetBar> (this), entry] (int button)
                                   {
                                       if (safe != nullptr && button == 1)
-                                          safe->show (deletePreset (safe->processor.currentPreset, entry));
+                                          safe->show (deletePreset (safe->processor.session.currentPreset, entry));
                                   });
 }
 
@@ -275,6 +316,7 @@ void PresetBar::show (const juce::Result& result)
 {
     message = result.failed() ? result.getErrorMessage() : juce::String();
     messageTicks = message.isNotEmpty() ? messageSeconds * timerHz : 0;
+    showNoticeOrHistory();
     entries = listPresets (processor.presetManager.getPresetDirectory());
     refresh();
     repaint();
@@ -283,12 +325,15 @@ void PresetBar::show (const juce::Result& result)
 void PresetBar::refresh()
 {
     watchAudio();
-    const auto count = processor.currentPreset.changeCount();
+    const auto count = processor.session.currentPreset.changeCount();
+    const auto edits = processor.session.changeCount();
 
-    if (count == shownChangeCount)
+    if (count == shownChangeCount && edits == shownEditCount)
         return;
 
     shownChangeCount = count;
+    shownEditCount = edits;
+    showHistory();
     repaint();
 
     if (onProcessorChange != nullptr)
@@ -308,7 +353,7 @@ void PresetBar::watchAudio()
     if (newStatus != status)
     {
         status = newStatus;
-        repaint();
+        showNoticeOrHistory();
     }
 }
 
@@ -317,7 +362,7 @@ void PresetBar::timerCallback()
     if (messageTicks > 0 && --messageTicks == 0)
     {
         message.clear();
-        repaint();
+        showNoticeOrHistory();
     }
 
     refresh();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioStopWatch.h"
+#include "HistoryButton.h"
 #include "presets/PresetLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,9 +11,9 @@
 
 class NorvaneProcessor;
 
-// The preset bar of the header: previous and next buttons, then the current preset's name with
-// a mark while any setting differs from it; a press on the name opens the preset menu. It
-// follows the processor with a light timer, so a host's restore shows up too.
+// The preset bar of the header: previous and next buttons, the current preset's name with a
+// mark while any setting differs from it, then undo and redo; a press on the name opens the
+// preset menu. It follows the processor with a light timer, so a host's restore shows up too.
 class PresetBar : public juce::Component,
                   private juce::Timer
 {
@@ -49,22 +50,29 @@ public:
 
     juce::TextButton previousButton { "<" };
     juce::TextButton nextButton { ">" };
+    HistoryButton undoButton { HistoryButton::Direction::back, "Undo (Ctrl+Z)" };
+    HistoryButton redoButton { HistoryButton::Direction::forward, "Redo (Ctrl+Shift+Z)" };
 
 private:
     void timerCallback() override;
     void showMenu();
-    void askForName();
+    void askForName (const juce::String& name, const juce::String& problem);
     void show (const juce::Result& result);
     juce::Component* dialogOwner();
     int currentEntryIndex() const;
     void watchAudio();
+    void showHistory();
     juce::Rectangle<int> nameArea() const;
+    juce::Rectangle<int> noticeArea() const;
+    const juce::String& notice() const;
+    void showNoticeOrHistory();
 
     NorvaneProcessor& processor;
     std::vector<PresetEntry> entries;
     juce::String message;
     juce::String status;
     juce::uint32 shownChangeCount = 0;
+    juce::uint32 shownEditCount = 0;
     int messageTicks = 0;
     AudioStopWatch audioStopWatch;
 

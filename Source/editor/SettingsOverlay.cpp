@@ -96,6 +96,23 @@ std::optional<float> SettingsOverlay::chosenZoom() const
     return EditorZoom::choices[(size_t) index];
 }
 
+juce::String SettingsOverlay::latencyText (int samples, double sampleRate)
+{
+    const auto text = "Latency " + juce::String (samples) + (samples == 1 ? " sample" : " samples");
+    return sampleRate > 0.0 ? text + " (" + juce::String (1000.0 * samples / sampleRate, 2) + " ms)" : text;
+}
+
+void SettingsOverlay::showLatency (int samples, double sampleRate)
+{
+    const auto text = latencyText (samples, sampleRate);
+
+    if (text != latency)
+    {
+        latency = text;
+        repaint();
+    }
+}
+
 void SettingsOverlay::mouseDown (const juce::MouseEvent& event)
 {
     if (! getPanelBounds().contains (event.getPosition()))
@@ -113,6 +130,7 @@ void SettingsOverlay::paint (juce::Graphics& g)
     g.drawRoundedRectangle (panel.toFloat(), 8.0f, 1.0f);
 
     drawPanelLine (g, "SETTINGS", panel, 14, 20, Colors::textTitle, Fonts::label());
+    drawPanelLine (g, latency, panel, 78, 16, Colors::textLabel, Fonts::label());
 
     g.setColour (Colors::borderSection);
     g.drawLine ((float) panel.getX() + 20.0f, (float) panel.getY() + 170.0f,

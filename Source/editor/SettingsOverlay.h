@@ -29,6 +29,11 @@ public:
     // The zoom of the size box's selected item, or nothing when the box shows another size.
     std::optional<float> chosenZoom() const;
 
+    // Shows the latency the host compensates, at the rate and oversampling in use.
+    void showLatency (int samples, double sampleRate);
+    static juce::String latencyText (int samples, double sampleRate);
+    const juce::String& getLatencyText() const noexcept { return latency; }
+
     juce::ComboBox oversamplingBox;
     juce::TextButton resetAllButton;
     juce::TextButton closeButton;
@@ -38,5 +43,7 @@ public:
     juce::String productName;
 
 private:
+    juce::String latency;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOverlay)
 };

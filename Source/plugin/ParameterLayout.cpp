@@ -61,11 +61,12 @@ namespace
         return reading != Reading::whole && rounded > 0.0f ? "+" + plain : plain;
     }
 
-    // A typed value: a number with an optional sign (the typographic minus too), then at most a
-    // unit. Anything else is not a number, which the range turns into the present value.
+    // A typed value: a number with an optional sign (the typographic minus too) and a decimal
+    // point or comma, then at most a unit. Anything else is not a number, which the range turns
+    // into the present value.
     float valueOfText (const juce::String& text)
     {
-        const auto trimmed = text.trim().replace (juce::String::fromUTF8 ("\xe2\x88\x92"), "-");
+        const auto trimmed = text.trim().replace (juce::String::fromUTF8 ("\xe2\x88\x92"), "-").replaceCharacter (',', '.');
         const auto number = trimmed.initialSectionContainingOnly ("+-0123456789.");
         const auto unit = trimmed.substring (number.length()).trim();
         const auto digits = number.substring (number.startsWithChar ('+') || number.startsWithChar ('-') ? 1 : 0);

@@ -97,10 +97,10 @@ bool NorvaneProcessor::isMidiEffect() const { return false; }
 bool NorvaneProcessor::hasEditor() const { return true; }
 // The host's program list is the factory presets and the settings as they are.
 int NorvaneProcessor::getNumPrograms() { return numPrograms(); }
-int NorvaneProcessor::getCurrentProgram() { return currentProgramIndex (currentPreset); }
+int NorvaneProcessor::getCurrentProgram() { return currentProgramIndex (session.currentPreset); }
 void NorvaneProcessor::setCurrentProgram (int index)
 {
-    vst3HostEcho.applyAndEcho (getParameters(), [&] { loadProgram (apvts, currentPreset, index); });
+    vst3HostEcho.applyAndEcho (getParameters(), [&] { loadProgram (apvts, session.currentPreset, index); });
 }
 const juce::String NorvaneProcessor::getProgramName (int index) { return programName (index); }
 void NorvaneProcessor::changeProgramName (int, const juce::String&) {}
@@ -421,11 +421,19 @@ void NorvaneProcessor::clearNonFiniteState() noexcept
 
 void NorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto preset = currentPreset.get();
-    writeState (apvts,
-                { autoGainEnabled.load (std::memory_order_relaxed), oversamplingMode.load (std::memory_order_relaxed),
-                  editorZoom.load (std::memory_order_relaxed), preset.name, preset.modified },
-                destData);
+    const auto preset = session.currentPreset.get();
+    EngineSettings settings;
+    settings.autoGainEnabled = autoGainEnabled.load (std::memory_order_relaxed);
+    settings.oversamplingMode = oversamplingMode.load (std::memory_order_relaxed);
+    settings.editorZoom = editorZoom.load (std::memory_order_relaxed);
+    settings.presetName = preset.name;
+    settings.presetModified = preset.modified;
+    settings.slotBActive = session.activeSlot() == EditSession::Slot::b;
+
+    if (const auto other = session.inactiveSlot())
+        settings.inactiveSlot = SavedSlot { other->settings, other->preset.name, other->preset.modified };
+
+    writeState (apvts, settings, destData);
 }
 
 void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -450,7 +458,12 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (const auto zoom = restored->editorZoom)
         editorZoom.store (*zoom, std::memory_order_relaxed);
-    currentPreset.set ({ restored->presetName, restored->presetModified });
+    session.currentPreset.set ({ restored->presetName, restored->presetModified });
+
+    std::optional<EditSession::SlotContents> inactive;
+    if (const auto& slot = restored->inactiveSlot)
+        inactive = EditSession::SlotContents { slot->settings, { slot->presetName, slot->presetModified } };
+    session.restore (restored->slotBActive ? EditSession::Slot::b : EditSession::Slot::a, inactive);
 
     stateRestored.store (true, std::memory_order_relaxed);
 }

@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "presets/CurrentPreset.h"
+#include "presets/EditSession.h"
 #include "presets/PresetManager.h"
 #include "dsp/CohesionEngine.h"
 #include "dsp/DcBlocker.h"
@@ -59,7 +59,7 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
     PresetManager presetManager;
-    CurrentPreset currentPreset { apvts };
+    EditSession session { apvts };
 
     // The oversampling choice (0 Off, 1 2x, 2 4x) the engine is prepared for and processes with.
     std::atomic<int> oversamplingMode { 0 };

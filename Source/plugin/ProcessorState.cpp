@@ -1,6 +1,7 @@
 #include "ProcessorState.h"
 #include "EditorZoomRange.h"
 #include "ParameterLayout.h"
+#include "SettingSet.h"
 #include "UntrustedXml.h"
 
 #include <cmath>
@@ -14,6 +15,49 @@ namespace
     const juce::Identifier editorZoomProperty { "editorZoom" };
     const juce::Identifier presetNameProperty { "presetName" };
     const juce::Identifier presetModifiedProperty { "presetModified" };
+    const juce::Identifier activeSlotProperty { "activeSlot" };
+    const juce::Identifier inactiveSlotType { "InactiveSlot" };
+
+    void writeInactiveSlot (const EngineSettings& settings, juce::XmlElement& root)
+    {
+        if (settings.slotBActive)
+            root.setAttribute (activeSlotProperty, "B");
+
+        if (! settings.inactiveSlot.has_value())
+            return;
+
+        auto* slot = root.createNewChildElement (inactiveSlotType.toString());
+
+        if (settings.inactiveSlot->presetName.isNotEmpty())
+        {
+            slot->setAttribute (presetNameProperty, settings.inactiveSlot->presetName);
+            slot->setAttribute (presetModifiedProperty, settings.inactiveSlot->presetModified ? 1 : 0);
+        }
+
+        writeSettings (settings.inactiveSlot->settings, *slot);
+    }
+
+    // The slot is taken out of the tree before the parameters see it, so the live tree never
+    // carries an old one into the next save.
+    void takeOutInactiveSlot (juce::ValueTree& state)
+    {
+        state.removeProperty (activeSlotProperty, nullptr);
+        state.removeChild (state.getChildWithName (inactiveSlotType), nullptr);
+    }
+
+    // Read once the parameters are restored: what the slot leaves out is as the active one has it.
+    void readInactiveSlot (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters, RestoredSettings& restored)
+    {
+        restored.slotBActive = root.getStringAttribute (activeSlotProperty) == "B";
+        const auto* slot = root.getChildByName (inactiveSlotType);
+
+        if (slot == nullptr)
+            return;
+
+        if (const auto settings = readSettings (*slot, captureSettings (parameters)))
+            restored.inactiveSlot = SavedSlot { *settings, slot->getStringAttribute (presetNameProperty),
+                                                slot->getBoolAttribute (presetModifiedProperty) };
+    }
 
     // Replacing the tree resets every parameter without a child to its default, and hands a
     // value that is not a number on as it is (the framework only brings numbers into range),
@@ -62,7 +106,10 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, EngineSettings 
     }
 
     if (const auto xml = state.createXml())
+    {
+        writeInactiveSlot (settings, *xml);
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+    }
 }
 
 std::optional<RestoredSettings> readState (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters)
@@ -86,7 +133,9 @@ std::optional<RestoredSettings> readState (const void* data, int sizeInBytes, ju
     restored.presetName = state[presetNameProperty].toString();
     restored.presetModified = (bool) state[presetModifiedProperty];
 
+    takeOutInactiveSlot (state);
     keepParametersTheStateLeavesOut (state, parameters);
     parameters.replaceState (state);
+    readInactiveSlot (*xml, parameters, restored);
     return restored;
 }

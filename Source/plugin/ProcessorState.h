@@ -2,12 +2,23 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "SettingSet.h"
+
 #include <optional>
 
+// The A/B slot not in use: its settings and the preset they came from.
+struct SavedSlot
+{
+    SettingSet settings;
+    juce::String presetName;
+    bool presetModified = false;
+};
+
 // The plug-in's saved state: the parameter tree, with the gain-match switch, the engine's
-// oversampling mode, the editor's zoom and the current preset as attributes of its root. The
-// zoom, and the preset's name and modified mark, are written only once they have been chosen, so
-// a session that never chose them saves the same bytes as the first release did.
+// oversampling mode, the editor's zoom and the current preset as attributes of its root, and
+// the A/B slot not in use as a child. The zoom, the preset's name and modified mark, and the
+// slots are written only once they have been used, so a session that never used them saves
+// the same bytes as the first release did.
 struct EngineSettings
 {
     bool autoGainEnabled = false;
@@ -15,6 +26,8 @@ struct EngineSettings
     float editorZoom = 0.0f; // 0: none chosen, and none written, so older states save unchanged
     juce::String presetName;
     bool presetModified = false;
+    bool slotBActive = false;
+    std::optional<SavedSlot> inactiveSlot; // none while the slots have never been told apart
 };
 
 // The settings a restored block names; any may be missing.
@@ -25,6 +38,8 @@ struct RestoredSettings
     std::optional<float> editorZoom;     // brought into the offered range
     juce::String presetName;             // empty when the block names none
     bool presetModified = false;
+    bool slotBActive = false;
+    std::optional<SavedSlot> inactiveSlot; // none when the block holds no other slot
 };
 
 void writeState (juce::AudioProcessorValueTreeState& parameters, EngineSettings settings, juce::MemoryBlock& destination);

@@ -23,12 +23,17 @@ CurrentPreset::Status CurrentPreset::get() const
 
 juce::Result CurrentPreset::load (const juce::String& presetName, const std::function<juce::Result()>& apply)
 {
+    return load (Status { presetName, false }, apply);
+}
+
+juce::Result CurrentPreset::load (const Status& status, const std::function<juce::Result()>& apply)
+{
     loading.store (true, std::memory_order_relaxed);
     const auto result = apply();
     loading.store (false, std::memory_order_relaxed);
 
     if (result.wasOk())
-        set ({ presetName, false });
+        set (status);
 
     return result;
 }

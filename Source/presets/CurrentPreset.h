@@ -27,6 +27,8 @@ public:
     // Runs a load that sets parameters: its own changes are not edits, and on success the
     // preset is current and unmodified. A failed load changes nothing here.
     juce::Result load (const juce::String& name, const std::function<juce::Result()>& apply);
+    // The same, leaving the preset named and marked as given: an undo step's or an A/B slot's.
+    juce::Result load (const Status& status, const std::function<juce::Result()>& apply);
 
     // Grows with every change of the name or the mark, so that an editor can poll it cheaply.
     juce::uint32 changeCount() const noexcept { return changes.load (std::memory_order_relaxed); }

@@ -80,13 +80,16 @@ juce::Result loadPreset (juce::AudioProcessorValueTreeState& parameters, Current
     });
 }
 
+// A name is a path inside the user folder: folders and the preset's own name, joined by "/".
+// Each part must be a legal file name that neither hides the file nor climbs out of the folder.
 juce::String presetNameProblem (const juce::String& name)
 {
     if (name.trim().isEmpty())
         return "A preset needs a name.";
 
-    if (name != name.trim() || name.startsWithChar ('.') || juce::File::createLegalFileName (name) != name)
-        return "A preset name cannot start with a dot, have spaces at its ends or hold any of \" # @ , ; : < > * ^ | ? \\ /";
+    for (const auto& part : juce::StringArray::fromTokens (name, "/", {}))
+        if (part.trim().isEmpty() || part != part.trim() || part.startsWithChar ('.') || juce::File::createLegalFileName (part) != part)
+            return "Each part of a name (Folder/Name) needs text, cannot start with a dot, have spaces at its ends or hold any of \" # @ , ; : < > * ^ | ? \\";
 
     if (findFactoryPreset (name) != nullptr)
         return "\"" + name + "\" is a factory preset; choose another name.";
@@ -96,8 +99,7 @@ juce::String presetNameProblem (const juce::String& name)
 
 juce::String suggestedNameForSaving (const juce::String& currentPreset)
 {
-    const auto name = currentPreset.fromLastOccurrenceOf ("/", false, false);
-    return findFactoryPreset (name) != nullptr ? name + " copy" : name;
+    return findFactoryPreset (currentPreset) != nullptr ? currentPreset + " copy" : currentPreset;
 }
 
 juce::File userPresetFile (const juce::File& folder, const juce::String& name)
@@ -113,7 +115,10 @@ juce::Result savePreset (juce::AudioProcessorValueTreeState& parameters, Current
 
     const auto file = userPresetFile (folder, name);
 
-    if ((! folder.isDirectory() && folder.createDirectory().failed())
+    if (! file.isAChildOf (folder))
+        return juce::Result::fail ("Cannot write \"" + name + "\" outside the preset folder");
+
+    if ((! file.getParentDirectory().isDirectory() && file.getParentDirectory().createDirectory().failed())
         || ! writePresetFile (*createPresetXml (name, parameters), file))
         return juce::Result::fail ("Cannot write \"" + file.getFileName() + "\"");
 

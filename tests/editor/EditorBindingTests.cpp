@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <tuple>
 #include "EditorTestUtils.h"
 
 namespace
@@ -26,7 +28,7 @@ struct RepaintRecorder : juce::CachedComponentImage
 
 struct KnobBinding
 {
-    juce::Slider NorvaneEditor::*member;
+    Knob NorvaneEditor::*member;
     const juce::String& parameterId;
     float changedValue;
 };
@@ -170,21 +172,24 @@ TEST_F (EditorBindings, OversamplingBoxShowsAndSetsTheChoice)
     EXPECT_EQ (box.getText(), "2x");
 }
 
-TEST (EditorValueText, WholeNumbersWithinAHundredthOrOneDecimal)
+// Every knob shows its value at rest, with the unit it is set in, and a true minus sign;
+// the controls without a unit keep a signed number.
+TEST_F (EditorBindings, ValueUnderEachKnobCarriesItsUnit)
 {
-    const std::pair<double, const char*> cases[] = {
-        { 0.04, "0" }, { -0.04, "0" }, { 7.96, "8" }, { 7.94, "7.9" }, { 12.5, "12.5" }, { -3.3, "-3.3" },
-        { 2.3f, "2.3" }, { 2.0f, "2" }, { -9.6f, "-9.6" }, { -6.0, "-6" }, { 100.0, "100" }, { -100.0, "-100" },
+    const auto minus = juce::String::fromUTF8 ("\xe2\x88\x92");
+    const std::tuple<const juce::String&, float, juce::String> cases[] = {
+        { IDs::inputGain, -3.5f, minus + "3.5 dB" }, { IDs::outputGain, 2.0f, "+2.0 dB" }, { IDs::presence, 2.0f, "+2.0 dB" },
+        { IDs::presence, 0.0f, "0.0 dB" },           { IDs::warmth, 40.0f, "40 %" },       { IDs::mix, 100.0f, "100 %" },
+        { IDs::character, -10.0f, minus + "10" },    { IDs::stereoFocus, 25.0f, "+25" },   { IDs::spectralTilt, 0.0f, "0" },
+        { IDs::attackSmooth, 7.0f, "7 %" },          { IDs::cohesion, 100.0f, "100 %" },   { IDs::transientSoftness, -100.0f, minus + "100" },
     };
 
-    for (const auto& [value, text] : cases)
-        EXPECT_EQ (NorvaneEditor::knobValueText (value), text) << value;
-}
-
-TEST (EditorValueText, MixIsAWholePercentage)
-{
-    EXPECT_EQ (NorvaneEditor::mixValueText (100.0), "100%");
-    EXPECT_EQ (NorvaneEditor::mixValueText (0.0), "0%");
-    EXPECT_EQ (NorvaneEditor::mixValueText (49.6), "50%");
+    for (const auto& [id, value, text] : cases)
+    {
+        setFromHost (id, value);
+        const auto drawn = editor->drawnTexts();
+        EXPECT_TRUE (std::any_of (drawn.begin(), drawn.end(), [&] (const auto& box) { return box.text == text; }))
+            << id << " at " << value << " shows " << text;
+    }
 }
 } // namespace

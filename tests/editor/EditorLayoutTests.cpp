@@ -87,16 +87,16 @@ TEST_F (EditorLayout, EveryKnobSitsInItsGroupAndDrivesItsOwnParameter)
 // parameter, the panel it sits in (none for the top row), its accent and whether it is bipolar.
 TEST_F (EditorLayout, EveryKnobHasItsDesignedParameterGroupAccentAndPolarity)
 {
-    struct Knob
+    struct DesignedKnob
     {
-        juce::Slider NorvaneEditor::*slider;
+        ::Knob NorvaneEditor::*slider;
         const char* parameterId;
         const char* panel;
         juce::Colour accent;
         bool bipolar;
     };
 
-    const Knob knobs[] = {
+    const DesignedKnob knobs[] = {
         { &NorvaneEditor::inputGainSlider, "inputGain", nullptr, Colors::teal, true },
         { &NorvaneEditor::outputGainSlider, "outputGain", nullptr, Colors::teal, true },
         { &NorvaneEditor::mixSlider, "mix", nullptr, Colors::teal, false },
@@ -191,6 +191,7 @@ TEST_F (EditorLayout, ChildrenStackFromKnobsAtTheBackToTheOverlayInFront)
         expected.push_back (&panel);
     expected.push_back (&editor->gearButton);
     expected.push_back (&editor->presetBar);
+    expected.push_back (&editor->compareBar);
     expected.push_back (&editor->resetButton);
     expected.push_back (&editor->valueEntry);
     expected.push_back (&editor->zoomCorner);

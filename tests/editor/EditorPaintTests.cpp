@@ -143,16 +143,23 @@ TEST_P (EditorPaint, TitleIsDrawnInTheEmbeddedTypefaceNotAFallback)
     EXPECT_NEAR (ink.getLength(), ours, 1.0f);
 }
 
-TEST_P (EditorPaint, TopRowLabelsAndMixValue)
+TEST_P (EditorPaint, TopRowLabelsAndValuesWithUnits)
 {
     const auto drawn = draw();
     expectText (drawn, "IN", { 11.0f, 90.0f, 80.0f, 12.0f }, Colors::textLabel, Fonts::label(), true);
     expectText (drawn, "OUT", { 570.0f, 90.0f, 80.0f, 12.0f }, Colors::textLabel, Fonts::label(), true);
     expectText (drawn, "DRY / WET", { 644.0f, 90.0f, 80.0f, 12.0f }, Colors::textLabel, Fonts::label(), true);
-    expectText (drawn, "100%", { 654.0f, 170.0f, 60.0f, 13.0f }, Colors::textValue, Fonts::value(), true);
+    expectText (drawn, "0.0 dB", { 15.0f, 170.0f, 72.0f, 13.0f }, Colors::textValue, Fonts::value(), true);
+    expectText (drawn, "0.0 dB", { 574.0f, 170.0f, 72.0f, 13.0f }, Colors::textValue, Fonts::value(), true);
+    expectText (drawn, "100 %", { 648.0f, 170.0f, 72.0f, 13.0f }, Colors::textValue, Fonts::value(), true);
 
     setFromHost (ParameterLayout::IDs::mix, 0.0f);
-    expectText (draw(), "0%", { 654.0f, 170.0f, 60.0f, 13.0f }, Colors::textValue, Fonts::value(), true);
+    setFromHost (ParameterLayout::IDs::inputGain, -3.5f);
+    setFromHost (ParameterLayout::IDs::outputGain, 12.0f);
+    const auto changed = draw();
+    expectText (changed, "0 %", { 648.0f, 170.0f, 72.0f, 13.0f }, Colors::textValue, Fonts::value(), true);
+    expectText (changed, juce::String::fromUTF8 ("\xe2\x88\x92" "3.5 dB"), { 15.0f, 170.0f, 72.0f, 13.0f }, Colors::textValue, Fonts::value(), true);
+    expectText (changed, "+12.0 dB", { 574.0f, 170.0f, 72.0f, 13.0f }, Colors::textValue, Fonts::value(), true);
 }
 
 TEST_P (EditorPaint, SectionKnobValuesAndLabelsFollowTheKnobs)
@@ -166,24 +173,25 @@ TEST_P (EditorPaint, SectionKnobValuesAndLabelsFollowTheKnobs)
     const auto largeLabel = Fonts::fromTypeface (FontLoader::getDMSansTypeface(), 13.0f, 0.12f);
     struct Case
     {
-        const char* value;
+        juce::String value;
         const char* label;
         float cx;
         bool large;
     };
 
+    const auto minus = juce::String::fromUTF8 ("\xe2\x88\x92");
     const Case cases[] = {
-        { "64", "WARMTH", 99.0f, true }, { "-12", "TYPE", 99.0f, false },
-        { "0", "SOFTNESS", 277.0f, true }, { "0", "ATTACK", 277.0f, false },
-        { "0", "TILT", 455.0f, true }, { "2.3", "PRESENCE", 455.0f, false },
-        { "0", "COHESION", 633.0f, true }, { "-100", "STEREO", 633.0f, false },
+        { "64 %", "WARMTH", 99.0f, true }, { minus + "12", "TYPE", 99.0f, false },
+        { "0", "SOFTNESS", 277.0f, true }, { "0 %", "ATTACK", 277.0f, false },
+        { "0", "TILT", 455.0f, true }, { "+2.3 dB", "PRESENCE", 455.0f, false },
+        { "0 %", "COHESION", 633.0f, true }, { minus + "100", "STEREO", 633.0f, false },
     };
 
     // The section panels' faint fill lies over these texts.
     for (const auto& c : cases)
     {
         const auto valueTop = c.large ? 348.0f : 439.0f;
-        expectText (drawn, c.value, { c.cx - 30.0f, valueTop, 60.0f, c.large ? 15.0f : 13.0f }, Colors::textValue,
+        expectText (drawn, c.value, { c.cx - 36.0f, valueTop, 72.0f, c.large ? 15.0f : 13.0f }, Colors::textValue,
                     c.large ? Fonts::valueLarge() : Fonts::value(), true, 6);
         expectText (drawn, c.label, { c.cx - 40.0f, valueTop + (c.large ? 17.0f : 15.0f), 80.0f, 11.0f }, Colors::textLabel,
                     c.large ? largeLabel : Fonts::label(), true, 6);

@@ -4,14 +4,16 @@ namespace
 {
 namespace IDs = ParameterLayout::IDs;
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
+// The same pixels outside one area: the undo button, which a fresh instance shows dimmed and
+// a reset leaves lit, since the reset can be undone.
+bool samePixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> except)
 {
     if (a.getBounds() != b.getBounds())
         return false;
 
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            if (! except.contains (x, y) && a.getPixelAt (x, y) != b.getPixelAt (x, y))
                 return false;
 
     return true;
@@ -34,9 +36,11 @@ TEST_F (EditorReset, LeavesTheEditorAndTheHostProgramAsAFreshInstanceHasThem)
     EditorTestInput::click (editor->resetButton);
     editor->presetBar.refresh();
 
-    EXPECT_TRUE (samePixels (PixelTest::renderComponent (*editor, 1.0f, juce::Colours::magenta).image, fresh));
+    const auto undo = editor->getLocalArea (&editor->presetBar.undoButton, editor->presetBar.undoButton.getLocalBounds());
+    EXPECT_TRUE (samePixels (PixelTest::renderComponent (*editor, 1.0f, juce::Colours::magenta).image, fresh, undo));
+    EXPECT_TRUE (processor.session.canUndo()) << "the reset is one step";
     EXPECT_EQ (processor.getCurrentProgram(), freshProcessor.getCurrentProgram());
-    EXPECT_EQ (processor.currentPreset.get().name, "");
+    EXPECT_EQ (processor.session.currentPreset.get().name, "");
 
     freshProcessor.editorBeingDeleted (&freshEditor);
 }

@@ -116,7 +116,7 @@ TEST_F (KnobReadout, TypedValueIsClampedAndSnappedAndNonsenseChangesNothing)
         { IDs::inputGain, juce::String::fromUTF8 ("\xe2\x88\x92" "3.5 dB"), -3.5f },
         { IDs::inputGain, "99", 12.0f },      { IDs::presence, "+2.34", 2.3f },     { IDs::warmth, "61 %", 61.0f },
         { IDs::warmth, "abc", 20.0f },        { IDs::warmth, "", 20.0f },           { IDs::warmth, "12 apples", 20.0f },
-        { IDs::character, "-40", -40.0f },
+        { IDs::character, "-40", -40.0f },    { IDs::inputGain, "-3,5", -3.5f },    { IDs::presence, "+2,34 dB", 2.3f },
     };
 
     for (const auto& c : cases)

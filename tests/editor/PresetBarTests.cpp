@@ -81,7 +81,7 @@ TEST_F (PresetBarTest, MarkShowsOnlyWhileASettingDiffersFromThePreset)
     EXPECT_EQ (markPixels(), 0) << "no preset chosen";
 
     bar().choose (entryNamed ("Mix Glue"));
-    EXPECT_EQ (processor.currentPreset.get().name, "Mix Glue");
+    EXPECT_EQ (processor.session.currentPreset.get().name, "Mix Glue");
     EXPECT_EQ (markPixels(), 0);
 
     setFromHost (IDs::stereoFocus, -40.0f);
@@ -102,7 +102,7 @@ TEST_F (PresetBarTest, PreviousAndNextStepThroughTheListAndWrapAround)
     for (const auto& [direction, expected] : steps)
     {
         EditorTestInput::click (direction > 0 ? bar().nextButton : bar().previousButton);
-        EXPECT_EQ (processor.currentPreset.get().name, expected);
+        EXPECT_EQ (processor.session.currentPreset.get().name, expected);
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F (PresetBarTest, AFileThatCannotBeLoadedIsReportedInTheBarAndChangesNothin
         bar().choose (entryNamed ("Broken"));
 
         EXPECT_EQ (bar().getMessage(), "Cannot read \"Broken.xml\": not a Norvane preset");
-        EXPECT_EQ (processor.currentPreset.get().name, "Subtle Glow");
+        EXPECT_EQ (processor.session.currentPreset.get().name, "Subtle Glow");
         EXPECT_FLOAT_EQ (plainValue (IDs::warmth), warmth);
         file.deleteFile();
     }
@@ -175,14 +175,14 @@ TEST_F (PresetBarTest, AFileThatIsNotUtf8IsRefusedAndChangesNothing)
         bar().choose (entryNamed ("Foreign"));
 
         EXPECT_EQ (bar().getMessage(), "Cannot read \"Foreign.xml\": not a Norvane preset");
-        EXPECT_EQ (processor.currentPreset.get().name, "Subtle Glow");
+        EXPECT_EQ (processor.session.currentPreset.get().name, "Subtle Glow");
         EXPECT_EQ (allSettings(), before);
     }
 
     ASSERT_TRUE (file.replaceWithText (OtherEncodings::presetDocument ("UTF-8")));
     bar().choose (entryNamed ("Foreign"));
     EXPECT_EQ (bar().getMessage(), "");
-    EXPECT_EQ (processor.currentPreset.get().name, "Foreign");
+    EXPECT_EQ (processor.session.currentPreset.get().name, "Foreign");
     EXPECT_FLOAT_EQ (plainValue (IDs::warmth), findFactoryPreset ("Tape Console")->warmth);
     file.deleteFile();
 }
@@ -203,7 +203,7 @@ TEST_F (PresetBarTest, GainMatchAndTheBarFollowARestoredState)
 
     EXPECT_TRUE (editor->gainMatchButton.getToggleState());
     EXPECT_TRUE (processor.autoGainEnabled.load()) << "following is not writing";
-    EXPECT_EQ (processor.currentPreset.get().name, "Mix Glue");
+    EXPECT_EQ (processor.session.currentPreset.get().name, "Mix Glue");
     EXPECT_GT (markPixels(), 4);
 }
 

@@ -134,7 +134,7 @@ TEST_F (Presets, CurrentProgramIsHonestInEveryStateAndReapplyingItChangesNothing
         { "fresh", [] (NorvaneProcessor&) {}, currentSettings },
         { "factory preset chosen", [] (NorvaneProcessor& p) { p.setCurrentProgram (14); }, 14 },
         { "factory preset edited", [] (NorvaneProcessor& p) { p.setCurrentProgram (14); setParameter (p, IDs::warmth, 3.0f); }, 14 },
-        { "user preset saved", [] (NorvaneProcessor& p) { setParameter (p, IDs::warmth, 3.0f); ASSERT_TRUE (savePreset (p.apvts, p.currentPreset, p.presetManager.getPresetDirectory(), "Mine").wasOk()); }, currentSettings },
+        { "user preset saved", [] (NorvaneProcessor& p) { setParameter (p, IDs::warmth, 3.0f); ASSERT_TRUE (savePreset (p.apvts, p.session.currentPreset, p.presetManager.getPresetDirectory(), "Mine").wasOk()); }, currentSettings },
         { "edited session restored", [] (NorvaneProcessor& p) {
               NorvaneProcessor source;
               source.setCurrentProgram (9);
@@ -177,8 +177,8 @@ TEST_F (Presets, ChoosingProgramKGivesTheFactoryValuesOfPresetK)
 
         expectValues (processor, factoryValues (factoryPresets[(size_t) k]));
         EXPECT_EQ (processor.getCurrentProgram(), k);
-        EXPECT_EQ (processor.currentPreset.get().name, factoryPresets[(size_t) k].name);
-        EXPECT_FALSE (processor.currentPreset.get().modified);
+        EXPECT_EQ (processor.session.currentPreset.get().name, factoryPresets[(size_t) k].name);
+        EXPECT_FALSE (processor.session.currentPreset.get().modified);
     }
 }
 
@@ -192,7 +192,7 @@ TEST_F (Presets, FactoryPresetsLoadAsShippedWhateverHappenedToTheirFiles)
     for (const auto* name : { "Vocal Silk", "Broadcast" })
     {
         setAllToMaximum (processor);
-        ASSERT_TRUE (loadPreset (processor.apvts, processor.currentPreset, entryNamed (name)).wasOk());
+        ASSERT_TRUE (loadPreset (processor.apvts, processor.session.currentPreset, entryNamed (name)).wasOk());
         expectValues (processor, factoryValues (*findFactoryPreset (name)));
     }
 }
@@ -202,12 +202,12 @@ TEST_F (Presets, ChoosingTheSamePresetAgainAfterAnEditLoadsItAgain)
     NorvaneProcessor processor;
     processor.setCurrentProgram (4);
     setParameter (processor, IDs::warmth, 80.0f);
-    EXPECT_TRUE (processor.currentPreset.get().modified);
+    EXPECT_TRUE (processor.session.currentPreset.get().modified);
 
     processor.setCurrentProgram (4);
 
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), factoryPresets[4].warmth);
-    EXPECT_FALSE (processor.currentPreset.get().modified);
+    EXPECT_FALSE (processor.session.currentPreset.get().modified);
 }
 
 TEST_F (Presets, LoadingSetsEveryParameterAsOneGestureAndLeavesGainMatchAlone)
@@ -236,7 +236,7 @@ TEST_F (Presets, UserFileSetsWhatItNamesClampsOutOfRangeIgnoresUnknownIdsAndDefa
     NorvaneProcessor processor;
     setAllToMaximum (processor);
 
-    const auto result = loadPreset (processor.apvts, processor.currentPreset, entryNamed ("Mine"));
+    const auto result = loadPreset (processor.apvts, processor.session.currentPreset, entryNamed ("Mine"));
 
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 12.0f);
@@ -250,7 +250,7 @@ TEST_F (Presets, UserFileSetsWhatItNamesClampsOutOfRangeIgnoresUnknownIdsAndDefa
         auto* parameter = processor.apvts.getParameter (id);
         EXPECT_FLOAT_EQ (value, parameter->convertFrom0to1 (parameter->getDefaultValue())) << id << " takes its default";
     }
-    EXPECT_EQ (processor.currentPreset.get().name, "Mine");
+    EXPECT_EQ (processor.session.currentPreset.get().name, "Mine");
 }
 
 TEST_F (Presets, FilesThatCannotBeLoadedSayWhyInOneLineAndChangeNothing)
@@ -273,13 +273,13 @@ TEST_F (Presets, FilesThatCannotBeLoadedSayWhyInOneLineAndChangeNothing)
         SCOPED_TRACE (reason);
         writeUserFile ("Broken.xml", text);
 
-        const auto result = loadPreset (processor.apvts, processor.currentPreset, entryNamed ("Broken"));
+        const auto result = loadPreset (processor.apvts, processor.session.currentPreset, entryNamed ("Broken"));
 
         EXPECT_EQ (result.getErrorMessage(), "Cannot read \"Broken.xml\": " + reason);
         EXPECT_FALSE (result.getErrorMessage().containsAnyOf ("\r\n"));
         EXPECT_EQ (valuesOf (processor), before);
-        EXPECT_EQ (processor.currentPreset.get().name, "Broadcast");
-        EXPECT_TRUE (processor.currentPreset.get().modified);
+        EXPECT_EQ (processor.session.currentPreset.get().name, "Broadcast");
+        EXPECT_TRUE (processor.session.currentPreset.get().modified);
     }
 }
 
@@ -316,9 +316,9 @@ TEST_F (Presets, SavedPresetHasTheFactoryFormatAndLoadsBack)
     setParameter (processor, IDs::oversampling, 1.0f);
     const auto saved = valuesOf (processor);
 
-    ASSERT_TRUE (savePreset (processor.apvts, processor.currentPreset, processor.presetManager.getPresetDirectory(), "My Tape").wasOk());
-    EXPECT_EQ (processor.currentPreset.get().name, "My Tape");
-    EXPECT_FALSE (processor.currentPreset.get().modified);
+    ASSERT_TRUE (savePreset (processor.apvts, processor.session.currentPreset, processor.presetManager.getPresetDirectory(), "My Tape").wasOk());
+    EXPECT_EQ (processor.session.currentPreset.get().name, "My Tape");
+    EXPECT_FALSE (processor.session.currentPreset.get().modified);
 
     const auto xml = juce::parseXML (folder.getChildFile ("My Tape.xml"));
     ASSERT_NE (xml, nullptr);
@@ -331,7 +331,7 @@ TEST_F (Presets, SavedPresetHasTheFactoryFormatAndLoadsBack)
     EXPECT_EQ (xml->getChildElement (11)->getStringAttribute ("id"), "oversampling");
 
     setAllToMaximum (processor);
-    ASSERT_TRUE (loadPreset (processor.apvts, processor.currentPreset, entryNamed ("My Tape")).wasOk());
+    ASSERT_TRUE (loadPreset (processor.apvts, processor.session.currentPreset, entryNamed ("My Tape")).wasOk());
     EXPECT_EQ (valuesOf (processor), saved);
 }
 
@@ -339,10 +339,11 @@ TEST_F (Presets, NamesTheFileSystemCannotHoldOrFactoryNamesAreRefused)
 {
     NorvaneProcessor processor;
 
-    for (const auto* name : { "", "   ", "a/b", "what?", "x:y", "\"quoted\"", ".hidden", " padded", "Default", "vocal silk" })
+    for (const auto* name : { "", "   ", "what?", "x:y", "\"quoted\"", ".hidden", " padded", "Default", "vocal silk",
+                              "../Escaped", "Sub/../../Escaped", "/tmp/Absolute", "Sub//Name", "Sub/", "Sub/.hidden", "a\\b", "Sub/ padded" })
     {
         EXPECT_TRUE (presetNameProblem (name).isNotEmpty()) << name;
-        EXPECT_TRUE (savePreset (processor.apvts, processor.currentPreset, processor.presetManager.getPresetDirectory(), name).failed()) << name;
+        EXPECT_TRUE (savePreset (processor.apvts, processor.session.currentPreset, processor.presetManager.getPresetDirectory(), name).failed()) << name;
     }
 
     EXPECT_TRUE (presetNameProblem ("Drum Bus 2 (long)").isEmpty());
@@ -354,7 +355,7 @@ TEST (PresetNames, SaveAsOffersANameThatCanBeSaved)
 {
     const std::pair<const char*, const char*> cases[] { { "Tape Console", "Tape Console copy" },
                                                         { "Default", "Default copy" },
-                                                        { "Sub/My Tape", "My Tape" },
+                                                        { "Sub/My Tape", "Sub/My Tape" },
                                                         { "", "" } };
 
     for (const auto& [current, offered] : cases)
@@ -371,14 +372,14 @@ TEST_F (Presets, DeletingAUserPresetRemovesItsFileAndKeepsTheSettings)
 {
     NorvaneProcessor processor;
     setParameter (processor, IDs::warmth, 66.0f);
-    ASSERT_TRUE (savePreset (processor.apvts, processor.currentPreset, processor.presetManager.getPresetDirectory(), "Gone Soon").wasOk());
+    ASSERT_TRUE (savePreset (processor.apvts, processor.session.currentPreset, processor.presetManager.getPresetDirectory(), "Gone Soon").wasOk());
 
-    ASSERT_TRUE (deletePreset (processor.currentPreset, entryNamed ("Gone Soon")).wasOk());
+    ASSERT_TRUE (deletePreset (processor.session.currentPreset, entryNamed ("Gone Soon")).wasOk());
 
     EXPECT_FALSE (folder.getChildFile ("Gone Soon.xml").exists());
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 66.0f);
-    EXPECT_EQ (processor.currentPreset.get().name, "");
-    EXPECT_TRUE (deletePreset (processor.currentPreset, listPresets (folder)[0]).failed()) << "factory presets cannot be deleted";
+    EXPECT_EQ (processor.session.currentPreset.get().name, "");
+    EXPECT_TRUE (deletePreset (processor.session.currentPreset, listPresets (folder)[0]).failed()) << "factory presets cannot be deleted";
 }
 
 // A session reopens with the preset's name and its mark, and a host's program index that
@@ -398,8 +399,8 @@ TEST_F (Presets, SessionKeepsThePresetNameAndItsModifiedMark)
         NorvaneProcessor reopened;
         reopened.setStateInformation (session.getData(), (int) session.getSize());
 
-        EXPECT_EQ (reopened.currentPreset.get().name, "Piano Warmth");
-        EXPECT_EQ (reopened.currentPreset.get().modified, modified);
+        EXPECT_EQ (reopened.session.currentPreset.get().name, "Piano Warmth");
+        EXPECT_EQ (reopened.session.currentPreset.get().modified, modified);
         EXPECT_EQ (reopened.getCurrentProgram(), 9);
         EXPECT_EQ (valuesOf (reopened), valuesOf (source));
         EXPECT_EQ (saveState (reopened), session);

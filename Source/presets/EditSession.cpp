@@ -1,0 +1,196 @@
+#include "EditSession.h"
+
+bool EditSession::SlotContents::operator== (const SlotContents& o) const
+{
+    return settings == o.settings && preset.name == o.preset.name && preset.modified == o.preset.modified;
+}
+
+bool EditSession::Snapshot::operator== (const Snapshot& o) const
+{
+    return active == o.active && activeSlot == o.activeSlot && inactive == o.inactive;
+}
+
+EditSession::EditSession (juce::AudioProcessorValueTreeState& p)
+    : currentPreset (p),
+      parameters (p)
+{
+    settled = capture();
+}
+
+EditSession::SlotContents EditSession::activeContents() const
+{
+    return { captureSettings (parameters), currentPreset.get() };
+}
+
+EditSession::Snapshot EditSession::capture() const
+{
+    return { activeContents(), active, other };
+}
+
+void EditSession::settle()
+{
+    settled = capture();
+}
+
+void EditSession::beginEdit()
+{
+    const juce::ScopedLock scoped (lock);
+
+    if (openEdits++ == 0)
+        settle();
+}
+
+void EditSession::endEdit()
+{
+    const juce::ScopedLock scoped (lock);
+
+    if (openEdits == 0 || --openEdits > 0)
+        return;
+
+    commit (settled);
+}
+
+void EditSession::perform (const std::function<void()>& edit)
+{
+    beginEdit();
+    edit();
+    endEdit();
+}
+
+void EditSession::markStart()
+{
+    const juce::ScopedLock scoped (lock);
+
+    if (openEdits == 0)
+        settle();
+}
+
+void EditSession::recordChange()
+{
+    const juce::ScopedLock scoped (lock);
+
+    if (openEdits == 0)
+        commit (settled);
+}
+
+void EditSession::commit (const Snapshot& before)
+{
+    auto after = capture();
+
+    if (after == before)
+        return;
+
+    undoSteps.push_back ({ before, after });
+
+    if (undoSteps.size() > maximumSteps)
+        undoSteps.pop_front();
+
+    redoSteps.clear();
+    settled = std::move (after);
+    changes.fetch_add (1, std::memory_order_relaxed);
+}
+
+// Loads a slot's settings without marking the preset as edited, then names its preset.
+void EditSession::load (const SlotContents& contents)
+{
+    currentPreset.load (contents.preset, [&]
+    {
+        applySettings (parameters, contents.settings);
+        return juce::Result::ok();
+    });
+}
+
+void EditSession::show (const Snapshot& snapshot)
+{
+    load (snapshot.active);
+    active = snapshot.activeSlot;
+    other = snapshot.inactive;
+    settled = snapshot;
+    changes.fetch_add (1, std::memory_order_relaxed);
+}
+
+bool EditSession::canUndo() const
+{
+    const juce::ScopedLock scoped (lock);
+    return ! undoSteps.empty();
+}
+
+bool EditSession::canRedo() const
+{
+    const juce::ScopedLock scoped (lock);
+    return ! redoSteps.empty();
+}
+
+void EditSession::undo()
+{
+    const juce::ScopedLock scoped (lock);
+
+    if (undoSteps.empty() || openEdits > 0)
+        return;
+
+    auto step = undoSteps.back();
+    undoSteps.pop_back();
+    show (step.before);
+    redoSteps.push_back (std::move (step));
+}
+
+void EditSession::redo()
+{
+    const juce::ScopedLock scoped (lock);
+
+    if (redoSteps.empty() || openEdits > 0)
+        return;
+
+    auto step = redoSteps.back();
+    redoSteps.pop_back();
+    show (step.after);
+    undoSteps.push_back (std::move (step));
+}
+
+EditSession::Slot EditSession::activeSlot() const
+{
+    const juce::ScopedLock scoped (lock);
+    return active;
+}
+
+void EditSession::switchSlot()
+{
+    const juce::ScopedLock scoped (lock);
+    settle();
+    const auto leaving = settled.active;
+    load (other.value_or (leaving));
+    other = leaving;
+    active = active == Slot::a ? Slot::b : Slot::a;
+    commit (settled);
+}
+
+void EditSession::copySlot (Slot from)
+{
+    const juce::ScopedLock scoped (lock);
+    settle();
+
+    if (from == active)
+        other = settled.active;
+    else
+        load (other.value_or (settled.active));
+
+    commit (settled);
+}
+
+std::optional<EditSession::SlotContents> EditSession::inactiveSlot() const
+{
+    const juce::ScopedLock scoped (lock);
+    return other;
+}
+
+void EditSession::restore (Slot restoredActive, const std::optional<SlotContents>& inactive)
+{
+    const juce::ScopedLock scoped (lock);
+    active = restoredActive;
+    other = inactive;
+    undoSteps.clear();
+    redoSteps.clear();
+    openEdits = 0;
+    settle();
+    changes.fetch_add (1, std::memory_order_relaxed);
+}
