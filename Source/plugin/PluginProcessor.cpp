@@ -179,6 +179,7 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     prepare (dryPath, numChannels, preparedBlockSize, oversampledBlockSize, juce::jmax (preparedBlockSize + longestLatency, oversampledNeed) + 1);
     prepare (bypassFade, numChannels, preparedBlockSize, longestLatency, hostRate);
     dcBlocker.pole = dcBlockerPole (hostRate);
+    clearState (dcBlocker);
     prepare (inputMeter, hostRate);
     prepare (outputMeter, hostRate);
 

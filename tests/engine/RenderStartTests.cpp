@@ -54,3 +54,40 @@ TEST_P (RenderStart, EqualsTheRenderAfterASecondOfSilence)
 
 INSTANTIATE_TEST_SUITE_P (FactoryPresets, RenderStart, ::testing::ValuesIn (factoryPresets),
                           [] (const auto& testInfo) { return juce::String (testInfo.param.name).removeCharacters (" ").toStdString(); });
+
+// A host that activates a plug-in again (an LV2 host's activate(), a VST3 host's setActive)
+// prepares it again: whatever it processed before, it then renders as a new instance does.
+class PreparedAgain : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (PreparedAgain, RendersAsANewInstance)
+{
+    const auto mode = GetParam();
+    const auto input = testSignal (2, (int) (rate * 0.3), rate, 0.8f);
+    const auto setUp = [mode] (NorvaneProcessor& processor)
+    {
+        setParameter (processor, "warmth", 55.0f);
+        setParameter (processor, "character", -30.0f);
+        setParameter (processor, "transientSoftness", 25.0f);
+        setParameter (processor, "attackSmooth", 40.0f);
+        setParameter (processor, "cohesion", 45.0f);
+        setParameter (processor, "mix", 80.0f);
+        prepareInMode (processor, rate, 512, mode);
+    };
+
+    NorvaneProcessor fresh;
+    setUp (fresh);
+    const auto expected = processInBlocks (fresh, input, 512);
+
+    NorvaneProcessor used;
+    setUp (used);
+    processInBlocks (used, testSignal (2, (int) rate, rate, 0.9f), 512);
+    used.releaseResources();
+    used.prepareToPlay (rate, 512);
+
+    EXPECT_EQ (maxDifference (expected, processInBlocks (used, input, 512)).worst, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (OversamplingModes, PreparedAgain, ::testing::Values (0, 1, 2),
+                          [] (const auto& testInfo) { return std::string (testInfo.param == 0 ? "Off" : testInfo.param == 1 ? "TwoTimes" : "FourTimes"); });
