@@ -9,6 +9,7 @@ packages=(
     juce-modules-source juce-tools
     libgtest-dev libbenchmark-dev libexpat1-dev
     libjack-jackd2-dev lilv-utils lv2-dev jalv jackd2 xvfb xauth xdotool x11-utils imagemagick sox
+    ardour python3
     clang libclang-rt-14-dev
     libasound2 libbrotli1 libflac12 libfreetype6 libjpeg62-turbo libogg0 libpng16-16
     libvorbis0a libvorbisenc2 libvorbisfile3
