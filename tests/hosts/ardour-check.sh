@@ -8,7 +8,8 @@
 #       in each oversampling mode, the reopened session's export nulls against norvane-render
 #       of the same file with the same settings within -120 dB.
 #   ardour-check.sh controls FORMAT BUNDLE RENDERER
-#       a moment after the reopening, the host's controls of the plug-in read the settings.
+#       a moment after the reopening, the host's controls of the plug-in read the settings; after
+#       a factory preset is chosen from the host's list, they read the preset's values.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/host-env.sh"
@@ -30,7 +31,7 @@ require_tools ardour7-lua python3
 # copy, which only a set_value() writes, and its session state leaves the value out. Values the
 # plug-in announces (patch:Set) reach the host's plug-in object but never those controls.
 if [ "$check" = controls ] && [ "$format" = lv2 ]; then
-    skip "Ardour 7's LV2 property controls never take values from the plug-in; after a reopening they read 0"
+    skip "Ardour 7's LV2 property controls never take values from the plug-in: after a reopening they read 0, after a preset from its list what the host last set"
 fi
 vst3_scanner=/usr/lib/ardour7/ardour-vst3-scanner
 [ "$format" != vst3 ] || [ -x "$vst3_scanner" ] || skip "$vst3_scanner is missing (the ardour package installs it)"
@@ -97,6 +98,27 @@ mkdir -p "$work/base/interchange/base/audiofiles"
 length="$(python3 "$here/ardour-files.py" material "$work/demo.wav" "$work/input.wav" "$work/base/interchange/base/audiofiles")"
 python3 "$here/ardour-files.py" add-region "$work/base/base.ardour" "$length"
 
+# Compares the controls a step's log reports ("control ID VALUE") with ID=VALUE pairs.
+expect_controls()
+{
+    local log="$1" what="$2" wrong
+    shift 2
+    wrong="$(awk -F= 'NR == FNR { read[$1] = $2; next }
+                      { d = read[$1] - $2; if (!($1 in read) || d > 0.001 || d < -0.001) printf " %s=%s (expected %s)", $1, ($1 in read ? read[$1] : "none"), $2 }' \
+                 <(awk '$1 == "control" { print $2 "=" $3 }' "$log") <(printf '%s\n' "$@"))"
+    if [ -n "$wrong" ]; then
+        failures+=("$what, the host's controls read$wrong")
+    else
+        echo "ok: $what, the host's controls read the expected values"
+    fi
+}
+
+# A factory preset's values, as the renderer saves them in a state block.
+host_preset="Vocal Silk"
+"$renderer" "$work/demo.wav" "$work/preset.wav" --preset "$host_preset" --save-state "$work/preset.state" --quiet >/dev/null
+mapfile -t preset_values < <(grep -ao '<PARAM id="[A-Za-z]*" value="[-0-9.]*"' "$work/preset.state" | sed 's/<PARAM id="\(.*\)" value="\(.*\)"/\1=\2/')
+((${#preset_values[@]} == 12)) || fail "the renderer's state block of \"$host_preset\" holds ${#preset_values[@]} parameters, not 12"
+
 failures=()
 for mode in "${!modes[@]}"; do
     [ "$check" = exports ] || [ "${modes[mode]}" = 2x ] || continue
@@ -107,16 +129,9 @@ for mode in "${!modes[@]}"; do
 
     if [ "$check" = controls ]; then
         ardour read "$mode" "$session" base "$format"
-        expected=("${settings[@]}" oversampling="$mode")
-        read_back="$(awk '$1 == "control" { print $2 "=" $3 }' "$work/ardour-read-$mode.log")"
-        wrong="$(awk -F= 'NR == FNR { read[$1] = $2; next }
-                          { d = read[$1] - $2; if (!($1 in read) || d > 0.001 || d < -0.001) printf " %s=%s (set %s)", $1, ($1 in read ? read[$1] : "none"), $2 }' \
-                     <(echo "$read_back") <(printf '%s\n' "${expected[@]}"))"
-        if [ -n "$wrong" ]; then
-            failures+=("$label: after reopening, the host's controls read$wrong")
-        else
-            echo "ok: $label: after reopening, the host's controls read the settings"
-        fi
+        expect_controls "$work/ardour-read-$mode.log" "$label: after reopening" "${settings[@]}" oversampling="$mode"
+        ardour preset "$mode" "$session" base "$format" "$host_preset"
+        expect_controls "$work/ardour-preset-$mode.log" "$label: after choosing \"$host_preset\" from the host's list" "${preset_values[@]}"
         continue
     fi
 

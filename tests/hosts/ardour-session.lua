@@ -7,6 +7,8 @@
 --   read DIR NAME FORMAT                     reopens the session and prints what the host's controls of the
 --                                            plug-in read a moment later ("control ID VALUE", in the
 --                                            parameters' own units)
+--   preset DIR NAME FORMAT LABEL             reopens the session, chooses the plug-in's preset of that name from the
+--                                            host's list and prints what the host's controls read a moment later
 --   export DIR NAME FORMAT FOLDER PRESET     reopens the session and exports its range with the export preset
 --                                            of that ID
 
@@ -104,12 +106,18 @@ elseif command == "setup" then
     end
     ARDOUR.LuaAPI.usleep (200000)
     save ()
-elseif command == "read" then
-    local format = arg[4]
+elseif command == "read" or command == "preset" then
+    local format, label = arg[4], arg[5]
     assert (load_session (dir, name), "cannot load the session")
     local processor = track ():nth_plugin (0)
     assert (not processor:isnil (), "the reopened session has no plug-in")
-    -- What a user sees a moment after the session opened.
+    if command == "preset" then
+        local plugin = processor:to_insert ():plugin (0)
+        local preset = plugin:preset_by_label (label)
+        assert (preset and preset.valid, "the host lists no preset " .. label)
+        assert (plugin:load_preset (preset), "the host cannot load the preset " .. label)
+    end
+    -- What a user sees a moment later.
     ARDOUR.LuaAPI.usleep (1500000)
     local controls = controlsOf (processor, format)
     for _, spec in ipairs (parameters) do
