@@ -154,6 +154,15 @@ public:
     juce::TooltipWindow tooltipWindow { this, 2000 };
     std::vector<KnobConfig> knobConfigs;
 
+    // A burst of wheel steps is one edit; it ends once the wheel has rested this long.
+    struct WheelBurst : juce::Timer
+    {
+        std::function<void()> onEnd;
+        void timerCallback() override;
+    };
+    WheelBurst wheelBurst;
+    static constexpr int wheelRestMilliseconds = 400;
+
 private:
     Knob& knobOf (const KnobDescription&);
     void timerCallback() override;
@@ -170,14 +179,6 @@ private:
     juce::RangedAudioParameter& parameterOf (const juce::Slider& knob);
     juce::Slider* editedKnob = nullptr;
 
-    // A burst of wheel steps is one edit; it ends once the wheel has rested this long.
-    struct WheelBurst : juce::Timer
-    {
-        std::function<void()> onEnd;
-        void timerCallback() override;
-    };
-    WheelBurst wheelBurst;
-    static constexpr int wheelRestMilliseconds = 400;
     bool choosingOversampling = false;
     void setUpGainMatchButton();
     void setUpResetButton();

@@ -55,8 +55,8 @@ PresetBar::PresetBar (NorvaneProcessor& p)
     styleStepButton (nextButton, "Next preset");
     previousButton.onClick = [this] { step (-1); };
     nextButton.onClick = [this] { step (1); };
-    undoButton.onClick = [this] { processor.session.undo(); };
-    redoButton.onClick = [this] { processor.session.redo(); };
+    undoButton.onClick = [this] { processor.session.undo(); refresh(); };
+    redoButton.onClick = [this] { processor.session.redo(); refresh(); };
 
     for (auto* button : { &previousButton, &nextButton, static_cast<juce::TextButton*> (&undoButton), static_cast<juce::TextButton*> (&redoButton) })
         addAndMakeVisible (button);
