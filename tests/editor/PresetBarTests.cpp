@@ -239,6 +239,8 @@ TEST (PresetBarStatus, TheStandaloneSaysWhenItsAudioDeviceStopsAndWhenItRunsAgai
     NorvaneEditor editor (standalone);
     auto& bar = editor.presetBar;
     const auto tick = [&] (int times) { for (int i = 0; i < times; ++i) bar.refresh(); };
+    // The bar's timer refreshes it ten times a second.
+    constexpr int refreshesPerSecond = 10;
 
     tick (20);
     EXPECT_EQ (bar.getStatus(), "") << "no audio yet is not a stop";
@@ -252,8 +254,13 @@ TEST (PresetBarStatus, TheStandaloneSaysWhenItsAudioDeviceStopsAndWhenItRunsAgai
     EXPECT_EQ (bar.getStatus(), "") << "a device changed in a moment";
 
     standalone.releaseResources();
-    tick (10);
-    EXPECT_EQ (bar.getStatus(), "Audio stopped: the audio device went away");
+    for (int ticks = 1; ticks < refreshesPerSecond; ++ticks)
+    {
+        tick (1);
+        EXPECT_EQ (bar.getStatus(), "") << "stopped for " << ticks << " of the refreshes in a second";
+    }
+    tick (1);
+    EXPECT_EQ (bar.getStatus(), "Audio stopped: the audio device went away") << "stopped for a second";
 
     standalone.prepareToPlay (48000.0, 512);
     tick (1);
