@@ -52,7 +52,7 @@ juce::Result applyPresetFile (NorvaneProcessor& processor, const juce::File& fil
     if (! file.existsAsFile())
         return fail ("preset file not found: " + file.getFullPathName());
 
-    if (auto result = loadPreset (processor.apvts, processor.currentPreset, { name, -1, file }); result.failed())
+    if (auto result = loadPreset (processor.apvts, processor.session.currentPreset, { name, -1, file }); result.failed())
         return fail (result.getErrorMessage() + " (" + file.getFullPathName() + ")");
 
     return juce::Result::ok();
@@ -94,7 +94,7 @@ juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameO
     }
 
     if (const auto* preset = findFactoryPreset (nameOrFile))
-        return loadPreset (processor.apvts, processor.currentPreset, { preset->name, (int) (preset - factoryPresets.data()), {} });
+        return loadPreset (processor.apvts, processor.session.currentPreset, { preset->name, (int) (preset - factoryPresets.data()), {} });
 
     const auto folder = processor.presetManager.getPresetDirectory();
 
