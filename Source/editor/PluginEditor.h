@@ -46,6 +46,10 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
 
+    // Shows what the editor follows of the engine beyond the parameters (the latency, the A/B
+    // slot in use) as it is now, as its timer does five times a second.
+    void followProcessor();
+
     // The host's display scale. The editor is drawn at this scale times the user's zoom.
     void setScaleFactor (float newScale) override;
 
@@ -166,7 +170,6 @@ public:
 private:
     Knob& knobOf (const KnobDescription&);
     void timerCallback() override;
-    void followProcessor();
     void keepKeyboardForTheHost (juce::Component&);
     void recordEdits (Knob&);
     void recordOversamplingChoices();
