@@ -187,3 +187,18 @@ void publishStageGains (MeterValues& values, const WarmthCompressor& warmth, con
     publish (values.gainMatchingGain, (float) matching.autoGainValue);
     values.gainMatchingOn.store (gainMatchingOn, std::memory_order_relaxed);
 }
+
+void publishSilence (MeterValues& values) noexcept
+{
+    for (auto* readings : { &values.input, &values.output })
+        for (size_t c = 0; c < 2; ++c)
+        {
+            publish (readings->peak[c], 0.0f);
+            publish (readings->heldPeak[c], 0.0f);
+            publish (readings->rms[c], 0.0f);
+        }
+
+    publish (values.warmthGain, 1.0f);
+    publish (values.cohesionGain, 1.0f);
+    publish (values.gainMatchingGain, 1.0f);
+}

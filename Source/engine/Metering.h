@@ -78,6 +78,9 @@ void prepare (LevelMeter& meter, double sampleRate) noexcept;
 void measureBlock (LevelMeter& meter, LevelReadings& readings, const float* const* channels, int numChannels,
                    int numSamples) noexcept;
 
+// Publishes what no audio reads: empty levels and no gain change. A clip mark stays until seen.
+void publishSilence (MeterValues& values) noexcept;
+
 // Publishes the gain state the stages and the gain matching end the block with.
 void publishStageGains (MeterValues& values, const WarmthCompressor& warmth, const CohesionEngine& cohesion,
                         const GainMatching& matching, bool gainMatchingOn) noexcept;

@@ -85,6 +85,9 @@ NorvaneProcessor::NorvaneProcessor()
     cohesionParam = rawParameter (apvts, IDs::cohesion);
     stereoFocusParam = rawParameter (apvts, IDs::stereoFocus);
     oversamplingParam = rawParameter (apvts, IDs::oversampling);
+
+    if (wrapperType == wrapperType_Standalone)
+        standaloneDeviceKeeper = std::make_unique<StandaloneDeviceKeeper>();
 }
 
 NorvaneProcessor::~NorvaneProcessor() = default;
@@ -105,7 +108,12 @@ void NorvaneProcessor::setCurrentProgram (int index)
 const juce::String NorvaneProcessor::getProgramName (int index) { return programName (index); }
 void NorvaneProcessor::changeProgramName (int, const juce::String&) {}
 void NorvaneProcessor::setIComponentHandler (Steinberg::FUnknown* handler) { vst3HostEcho.useComponentHandler (handler); }
-void NorvaneProcessor::releaseResources() { audioRunning.store (false, std::memory_order_relaxed); }
+// Without audio the meters would hold the last block's levels; they show silence instead.
+void NorvaneProcessor::releaseResources()
+{
+    audioRunning.store (false, std::memory_order_relaxed);
+    publishSilence (meterValues);
+}
 
 juce::AudioProcessorEditor* NorvaneProcessor::createEditor()
 {

@@ -17,6 +17,7 @@
 #include "engine/LatencyReport.h"
 #include "engine/Metering.h"
 #include "engine/OnePoleSmoother.h"
+#include "StandaloneDeviceKeeper.h"
 #include "Vst3HostEcho.h"
 
 #include <array>
@@ -124,6 +125,7 @@ private:
     int preparedBlockSize = 512;
 
     Vst3HostEcho vst3HostEcho;
+    std::unique_ptr<StandaloneDeviceKeeper> standaloneDeviceKeeper;
 
     GainMatching gainMatching;
     DcBlocker dcBlocker;

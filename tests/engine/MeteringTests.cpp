@@ -166,6 +166,35 @@ TEST (MeterSilence, EmptiesAfterALoudPassage)
         }
 }
 
+// Audio that stops (a host releasing the processor, the Standalone's device going away) leaves
+// no blocks to let the meters fall: they read silence at once, the clip mark still lit.
+TEST (MeterSilence, EmptiesWhenTheProcessorIsReleased)
+{
+    NorvaneProcessor processor;
+    prepareDry (processor, 2, 44100.0, 512);
+    setParameter (processor, IDs::warmth, 100.0f);
+    processTone (processor, 2, 44100.0, 512, 1.2f, 0.5);
+
+    const auto playing = readMeters (processor.meters());
+    ASSERT_GT (playing.input.rms[0], 0.5f);
+    ASSERT_TRUE (playing.input.clipped);
+
+    processor.releaseResources();
+
+    const auto released = readMeters (processor.meters());
+    for (const auto& levels : { released.input, released.output })
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (levels.peak[ch], 0.0f);
+            EXPECT_EQ (levels.heldPeak[ch], 0.0f);
+            EXPECT_EQ (levels.rms[ch], 0.0f);
+        }
+    EXPECT_EQ (released.warmthGain, 1.0f);
+    EXPECT_EQ (released.cohesionGain, 1.0f);
+    EXPECT_EQ (released.gainMatchingGain, 1.0f);
+    EXPECT_TRUE (released.input.clipped) << "a clip mark waits until it is seen";
+}
+
 // The ballistics against their closed forms: a 0 dB burst, then silence.
 TEST (LevelMeterBallistics, HoldThenReleaseAndRmsTimeConstant)
 {

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The Standalone on a JACK server that dies and comes back, on a private server with the dummy
+# driver: once the server is gone the IN and OUT meters read silence within a second and the
+# window says the audio stopped; once a server of the same name runs again, the program opens
+# it again on its own within five seconds, without a dialog: the message goes, and a sine
+# played into it comes out of it and shows on its meters. The first time the server goes away
+# at once, the second time while a sine plays.
+#
+#   standalone-reconnect-check.sh PROGRAM
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/host-env.sh"
+source "$here/standalone-jack-env.sh"
+
+program="${1:?program}"
+
+require_tools jack_lsp jack_connect jack_simple_client jack_rec sox xdotool xwininfo /usr/bin/import /usr/bin/convert
+
+# Starts a server of the same name again: within five seconds the program is back on it, and
+# the window no longer says the audio stopped.
+restart_jack_and_expect_norvane_back()
+{
+    local took
+    start_jack
+    jack_pid="${started_pids[-1]}"
+    took="$(time_until 5000 norvane_has_ports)" || app_failed "no Norvane ports 5 s after the server came back: $(jack_lsp | tr '\n' ' ')"
+    echo "ok: the program is back on the server after ${took} ms"
+    find_norvane_ports 10
+    wait_for 50 says_nothing || app_failed "the window still says the audio stopped ($(message_pixels) message pixels)"
+    echo "ok: the message is gone"
+}
+
+stop_jack()
+{
+    kill "$jack_pid"
+    wait "$jack_pid" 2>/dev/null || true
+}
+
+milliseconds() { echo $(($(date +%s%N) / 1000000)); }
+
+# Waits up to a limit in milliseconds for a check to pass; prints how long it took.
+time_until()
+{
+    local limit="$1" start
+    shift
+    start="$(milliseconds)"
+    until "$@"; do
+        (($(milliseconds) - start <= limit)) || return 1
+        sleep 0.05
+    done
+    echo $(($(milliseconds) - start))
+}
+
+use_private_home
+start_xvfb
+start_jack
+jack_pid="${started_pids[-1]}"
+write_jack_settings
+start_standalone "$program"
+find_norvane_ports
+
+# The server goes away as soon as the program is on it, before a single look at the running
+# device: the device is still the one to open again.
+stop_jack
+wait_for 100 says_audio_stopped || app_failed "the window does not say the audio stopped ($(message_pixels) message pixels)"
+restart_jack_and_expect_norvane_back
+
+# With a sine playing through it, the server goes away again and comes back.
+play_sine_into_norvane
+wait_for 100 meters_show_level || app_failed "the meters show no level while a sine plays ($(meter_pixels) lit pixels)"
+echo "ok: the meters show the sine ($(meter_pixels) lit pixels)"
+
+stop_jack
+took="$(time_until 1000 meters_read_silence)" || app_failed "the meters still show $(meter_pixels) lit pixels 1 s after the server went away"
+echo "ok: the meters read silence ${took} ms after the server went away"
+wait_for 100 says_audio_stopped || app_failed "the window does not say the audio stopped ($(message_pixels) message pixels)"
+echo "ok: the window says the audio stopped"
+
+restart_jack_and_expect_norvane_back
+
+windows="$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)"
+[ "$windows" -eq 1 ] || app_failed "the program shows $windows windows; a dialog opened"
+echo "ok: no dialog opened"
+
+play_sine_into_norvane
+expect_sine_out_of_norvane
+wait_for 100 meters_show_level || app_failed "the meters show no level after the server came back ($(meter_pixels) lit pixels)"
+echo "ok: the meters show the sine again ($(meter_pixels) lit pixels)"
+
+kill -INT "$app_pid"
+echo "Standalone reconnect on JACK OK"
