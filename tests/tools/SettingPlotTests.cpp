@@ -2,6 +2,8 @@
 #include "RendererRun.h"
 #include "SettingMeasurements.h"
 
+#include <map>
+
 using namespace EngineTest;
 using namespace RendererRun;
 
@@ -225,4 +227,52 @@ TEST (ManualFigures, CohesionSwellsAQuietSteadyHighTone)
     const auto belowRange = renderSine ({ "cohesion=70" }, 12000.0, -30.0, 1.5);
     for (double from = 0.1; from < 1.4; from += 0.1)
         EXPECT_NEAR (rmsDb (belowRange, from, from + 0.1) - sineRmsDb, 0.0, 0.1) << "cohesion 70 at " << from << " s";
+}
+
+// The manual's figures read off the response plots: at a frequency, or the curve's highest or
+// lowest point. The tolerances are the manual's "about".
+TEST (ManualFigures, ResponsePlots)
+{
+    enum class Reading { at, highest, lowest };
+
+    struct Case
+    {
+        const char* setting;
+        size_t level; // 0 for -30, 1 for -18, 2 for -6 dBFS
+        Reading reading;
+        double frequency, expectedDb, toleranceDb;
+    };
+
+    const Case cases[] = {
+        { "", 0, Reading::at, 20.0, -1.0, 0.1 },                     // the DC blocker: about 1 dB down at 20 Hz
+        { "", 0, Reading::at, 40.0, -0.3, 0.1 },                     // and 0.3 dB at 40 Hz
+        { "spectralTilt=-100", 0, Reading::highest, 0.0, 6.5, 0.25 }, // lows up by about 6.5 dB
+        { "spectralTilt=-100", 0, Reading::lowest, 0.0, -7.0, 0.25 }, // highs down by about 7 dB
+        { "spectralTilt=100", 0, Reading::highest, 0.0, 7.0, 0.25 },  // and the opposite
+        { "presence=6", 0, Reading::highest, 0.0, 3.3, 0.15 },       // about +3.3 dB at -30 dBFS
+        { "presence=6", 1, Reading::highest, 0.0, 1.7, 0.15 },       // +1.7 dB at -18 dBFS
+        { "presence=6", 2, Reading::lowest, 0.0, -1.5, 0.15 },       // a dip of 1.5 dB at -6 dBFS
+    };
+
+    std::map<juce::String, SettingMeasurements> measured;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.setting) + " at " + juce::String (SettingMeasurements::responseLevelsDb[c.level]) + " dBFS");
+        if (measured.count (c.setting) == 0)
+            measured[c.setting] = measure (juce::String (c.setting).isEmpty() ? juce::StringArray() : juce::StringArray { c.setting });
+
+        const auto& m = measured[c.setting];
+        const auto& curve = m.responseDb[c.level];
+
+        double reading = 0.0;
+        if (c.reading == Reading::highest)
+            reading = *std::max_element (curve.begin(), curve.end());
+        else if (c.reading == Reading::lowest)
+            reading = *std::min_element (curve.begin(), curve.end());
+        else
+            reading = curve[(size_t) (std::find_if (m.frequencies.begin(), m.frequencies.end(),
+                                                    [&] (double f) { return f >= c.frequency * 0.999; }) - m.frequencies.begin())];
+
+        EXPECT_NEAR (reading, c.expectedDb, c.toleranceDb);
+    }
 }
