@@ -252,6 +252,9 @@ TEST (ManualFigures, ResponsePlots)
         { "presence=6", 0, Reading::highest, 0.0, 3.3, 0.15 },       // about +3.3 dB at -30 dBFS
         { "presence=6", 1, Reading::highest, 0.0, 1.7, 0.15 },       // +1.7 dB at -18 dBFS
         { "presence=6", 2, Reading::lowest, 0.0, -1.5, 0.15 },       // a dip of 1.5 dB at -6 dBFS
+        { "transientSoftness=50", 2, Reading::highest, 0.0, -10.0, 0.5 },   // 10 to 15 dB off loud steady tones
+        { "transientSoftness=50", 2, Reading::lowest, 0.0, -15.0, 0.5 },
+        { "transientSoftness=-100", 2, Reading::highest, 0.0, 12.5, 0.3 },  // lifted by up to about 12.5 dB
     };
 
     std::map<juce::String, SettingMeasurements> measured;
@@ -276,3 +279,4 @@ TEST (ManualFigures, ResponsePlots)
         EXPECT_NEAR (reading, c.expectedDb, c.toleranceDb);
     }
 }
+
