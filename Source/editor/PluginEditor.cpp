@@ -197,7 +197,8 @@ Knob& NorvaneEditor::knobOf (const KnobDescription& description)
 }
 
 // A control that kept the focus after a click would take Return, Space and the arrows from the
-// host's transport. The editor itself takes the focus a click leaves, for undo and redo only.
+// host's transport. A click on a control that does not want the focus hands it to the nearest
+// parent that does: the editor, which answers undo and redo only.
 void NorvaneEditor::keepKeyboardForTheHost (juce::Component& component)
 {
     for (auto* child : component.getChildren())
@@ -206,7 +207,6 @@ void NorvaneEditor::keepKeyboardForTheHost (juce::Component& component)
             continue;
 
         child->setWantsKeyboardFocus (false);
-        child->setMouseClickGrabsKeyboardFocus (false);
         keepKeyboardForTheHost (*child);
     }
 }

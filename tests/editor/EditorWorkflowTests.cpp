@@ -37,7 +37,6 @@ TEST_F (EditorWorkflow, KeysOtherThanUndoAndRedoPassToTheHostAndChangeNothing)
     for (auto* component : all)
     {
         EXPECT_FALSE (component->getWantsKeyboardFocus()) << component->getName() << " " << typeid (*component).name();
-        EXPECT_FALSE (component->getMouseClickGrabsKeyboardFocus()) << typeid (*component).name();
     }
 
     EXPECT_TRUE (editor->getWantsKeyboardFocus()) << "a click leaves the focus with the editor";

@@ -13,6 +13,10 @@
 #       as "editor", for a user who chose the 150 % size: the editor is 1103 × 756 and shows
 #       the same colours at the same points of its layout; then a drag of its resize corner
 #       grows jalv's editor window to 175 %, 1287 × 882, and the user's settings keep 175 %.
+#   jalv-check.sh keys BUNDLE URI
+#       after a click on the next-preset button, Return, Space and the arrow keys change no
+#       preset and no value (the editor looks the same); Ctrl+Z takes the preset step back, and
+#       a knob drag then Ctrl+Z leave the editor as it was before the drag.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/host-env.sh"
@@ -118,8 +122,73 @@ check_resize_corner()
     echo "ok: 175 % is remembered for the user"
 }
 
+# The editor's pixels, without the meters, which follow the audio, and without undo and redo,
+# which light up as there are steps to take back or do again, nor the step buttons, whose
+# hover state may outlast the pointer leaving the window.
+editor_picture()
+{
+    local window="$1" file="$2"
+    screenshot "$window" "$work/full.png"
+    /usr/bin/convert "$work/full.png" -fill black -draw "rectangle 110,90 560,200" -draw "rectangle 232,8 292,32" -draw "rectangle 564,8 616,32" "$file"
+}
+
+# Waits until the editor shows the same pixels as a picture taken before ("same") or other
+# pixels ("different").
+expect_editor_picture()
+{
+    local window="$1" expected="$2" want="$3" what="$4"
+    matches()
+    {
+        editor_picture "$window" "$work/now.png"
+        local differing
+        differing="$(/usr/bin/compare -metric AE "$expected" "$work/now.png" null: 2>&1 || true)"
+        if [ "$want" = same ]; then [ "${differing%% *}" = 0 ]; else [ "${differing%% *}" != 0 ]; fi
+    }
+    wait_for 50 matches || { /usr/bin/compare "$expected" "$work/now.png" -compose src "$work/diff.png" 2>/dev/null || true; fail "$what (differing: $(/usr/bin/convert "$work/diff.png" -fuzz 1% -trim info: 2>/dev/null))"; }
+}
+
+check_keys()
+{
+    local editor="" size="735x504"
+    find_editor() { editor="$(find_window_of_size "$jalv_window" "$size")"; [ -n "$editor" ]; }
+    wait_for 100 find_editor || fail "no $size editor inside jalv's window"
+    expect_window_shows "$editor" expect_editor_at_rest 0 0
+    editor_picture "$editor" "$work/fresh.png"
+
+    # The next-preset button, then the pointer off the editor so that nothing shows a hover.
+    xdotool mousemove --window "$editor" 272 20 click 1
+    sleep 0.5
+    xdotool mousemove 1270 1010
+    expect_editor_picture "$editor" "$work/fresh.png" different "the next-preset button loaded no preset"
+    sleep 0.5
+    editor_picture "$editor" "$work/stepped.png"
+
+    local key
+    for key in Return space Left Right Up Down Return; do
+        xdotool key "$key"
+        sleep 0.2
+    done
+    sleep 1
+    expect_editor_picture "$editor" "$work/stepped.png" same "Return, Space or an arrow changed the editor after a click on a preset button"
+    echo "ok: Return, Space and the arrows changed no preset and no value"
+
+    xdotool key ctrl+z
+    expect_editor_picture "$editor" "$work/fresh.png" same "Ctrl+Z did not take the preset step back"
+    echo "ok: Ctrl+Z took the preset step back"
+
+    # Up the Warmth knob by a fifth of its travel, then undo.
+    xdotool mousemove --window "$editor" 99 302 sleep 0.2 mousedown 1 sleep 0.2 mousemove_relative 0 -25 sleep 0.2 \
+        mousemove_relative 0 -25 sleep 0.2 mouseup 1
+    xdotool mousemove 1270 1010
+    expect_editor_picture "$editor" "$work/fresh.png" different "the drag moved no knob"
+    xdotool key ctrl+z
+    expect_editor_picture "$editor" "$work/fresh.png" same "Ctrl+Z did not take the drag back"
+    echo "ok: Ctrl+Z took a knob drag back"
+}
+
 case "$mode" in
     instantiate) check_instantiate ;;
+    keys) check_keys ;;
     editor) check_editor ;;
     zoomed) check_editor && check_resize_corner ;;
     *) fail "unknown mode $mode" ;;
