@@ -85,7 +85,7 @@ void drawHeader (juce::Graphics& g)
     const juce::String title = "Norvane";
     const auto titleFont = Fonts::title();
     drawText (g, title, { 20.0f, 56.0f, 300.0f, 24.0f }, Colors::textTitle, titleFont, juce::Justification::centredLeft);
-    drawText (g, "v1.0", { versionX (title, titleFont), 62.0f, 60.0f, 14.0f }, Colors::textMuted, Fonts::version(),
+    drawText (g, "v1.1", { versionX (title, titleFont), 62.0f, 60.0f, 14.0f }, Colors::textMuted, Fonts::version(),
               juce::Justification::centredLeft);
 }
 
