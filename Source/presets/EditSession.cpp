@@ -124,27 +124,26 @@ bool EditSession::canRedo() const
 void EditSession::undo()
 {
     const juce::ScopedLock scoped (lock);
-
-    if (undoSteps.empty() || openEdits > 0)
-        return;
-
-    auto step = undoSteps.back();
-    undoSteps.pop_back();
-    show (step.before);
-    redoSteps.push_back (std::move (step));
+    takeStep (undoSteps, redoSteps, &Step::before);
 }
 
 void EditSession::redo()
 {
     const juce::ScopedLock scoped (lock);
+    takeStep (redoSteps, undoSteps, &Step::after);
+}
 
-    if (redoSteps.empty() || openEdits > 0)
+// Shows one end of the last step of a history and moves that step to the other history. Not
+// while an edit is open: it would end on settings it did not start from.
+void EditSession::takeStep (std::deque<Step>& from, std::deque<Step>& to, Snapshot Step::*end)
+{
+    if (from.empty() || openEdits > 0)
         return;
 
-    auto step = redoSteps.back();
-    redoSteps.pop_back();
-    show (step.after);
-    undoSteps.push_back (std::move (step));
+    auto step = from.back();
+    from.pop_back();
+    show (step.*end);
+    to.push_back (std::move (step));
 }
 
 EditSession::Slot EditSession::activeSlot() const

@@ -93,6 +93,8 @@ private:
         Snapshot before, after;
     };
 
+    void takeStep (std::deque<Step>& from, std::deque<Step>& to, Snapshot Step::*end);
+
     juce::AudioProcessorValueTreeState& parameters;
     juce::CriticalSection lock;
     Slot active = Slot::a;
