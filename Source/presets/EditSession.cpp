@@ -24,7 +24,7 @@ EditSession::SlotContents EditSession::activeContents() const
 
 EditSession::Snapshot EditSession::capture() const
 {
-    return { activeContents(), active, other };
+    return { activeContents(), active, otherSlot };
 }
 
 void EditSession::settle()
@@ -104,7 +104,7 @@ void EditSession::show (const Snapshot& snapshot)
 {
     load (snapshot.active);
     active = snapshot.activeSlot;
-    other = snapshot.inactive;
+    otherSlot = snapshot.inactive;
     settled = snapshot;
     changes.fetch_add (1, std::memory_order_relaxed);
 }
@@ -157,8 +157,8 @@ void EditSession::switchSlot()
     const juce::ScopedLock scoped (lock);
     settle();
     const auto leaving = settled.active;
-    load (other.value_or (leaving));
-    other = leaving;
+    load (otherSlot.value_or (leaving));
+    otherSlot = leaving;
     active = active == Slot::a ? Slot::b : Slot::a;
     commit (settled);
 }
@@ -169,9 +169,9 @@ void EditSession::copySlot (Slot from)
     settle();
 
     if (from == active)
-        other = settled.active;
+        otherSlot = settled.active;
     else
-        load (other.value_or (settled.active));
+        load (otherSlot.value_or (settled.active));
 
     commit (settled);
 }
@@ -179,14 +179,14 @@ void EditSession::copySlot (Slot from)
 std::optional<EditSession::SlotContents> EditSession::inactiveSlot() const
 {
     const juce::ScopedLock scoped (lock);
-    return other;
+    return otherSlot;
 }
 
 void EditSession::restore (Slot restoredActive, const std::optional<SlotContents>& inactive)
 {
     const juce::ScopedLock scoped (lock);
     active = restoredActive;
-    other = inactive;
+    otherSlot = inactive;
     undoSteps.clear();
     redoSteps.clear();
     openEdits = 0;

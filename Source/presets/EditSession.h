@@ -98,7 +98,7 @@ private:
     juce::AudioProcessorValueTreeState& parameters;
     juce::CriticalSection lock;
     Slot active = Slot::a;
-    std::optional<SlotContents> other;
+    std::optional<SlotContents> otherSlot;
     Snapshot settled;
     int openEdits = 0;
     std::deque<Step> undoSteps, redoSteps;
