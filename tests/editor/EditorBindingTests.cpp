@@ -188,7 +188,8 @@ TEST_F (EditorBindings, ValueUnderEachKnobCarriesItsUnit)
     {
         setFromHost (id, value);
         const auto drawn = editor->drawnTexts();
-        EXPECT_TRUE (std::any_of (drawn.begin(), drawn.end(), [&] (const auto& box) { return box.text == text; }))
+        const auto& expected = text;
+        EXPECT_TRUE (std::any_of (drawn.begin(), drawn.end(), [&expected] (const auto& box) { return box.text == expected; }))
             << id << " at " << value << " shows " << text;
     }
 }
