@@ -103,6 +103,9 @@ check_editor()
 
 # jalv's window grows with its plug-in's editor (it keeps its size when the editor shrinks), so
 # the corner is dragged outward: down and right by a quarter of the designed height, to 175 %.
+# The hand then leaves the corner, as a user's does: when GTK's socket lags behind the editor's
+# growth, the release can land outside the editor's window, and the framework learns of it from
+# the next pointer event, as it would on a desktop.
 check_resize_corner()
 {
     local editor="" size
@@ -112,7 +115,8 @@ check_resize_corner()
 
     xdotool mousemove --window "$editor" $(($(zoomed 735) - 6)) $(($(zoomed 504) - 6)) sleep 0.3 mousedown 1 sleep 0.3 \
         mousemove_relative 46 32 sleep 0.3 mousemove_relative 46 32 sleep 0.3 \
-        mousemove_relative 46 32 sleep 0.3 mousemove_relative 46 32 sleep 0.3 mouseup 1
+        mousemove_relative 46 32 sleep 0.3 mousemove_relative 46 32 sleep 0.3 mouseup 1 \
+        sleep 0.3 mousemove_relative -- -40 -40
 
     size=1287x882
     wait_for 100 find_editor || fail "the drag left no $size editor inside jalv's window: $(xwininfo -tree -id "$jalv_window" | tr '\n' ' ')"
