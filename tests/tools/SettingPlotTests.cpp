@@ -1,7 +1,10 @@
 #include "OfflineRender.h"
 #include "RendererRun.h"
 #include "SettingMeasurements.h"
+#include "dsp/TransientSoftener.h"
+#include "dsp/WarmthCompressor.h"
 
+#include <functional>
 #include <map>
 
 using namespace EngineTest;
@@ -170,24 +173,35 @@ TEST (SettingMeasurements, FullCohesionResponseIsWhatSteadyTonesGet)
 
 namespace
 {
-// A sine in both channels through a processor configured with the settings, at 48 kHz.
-juce::AudioBuffer<float> renderSine (const juce::StringArray& assignments, double frequency, double levelDb, double seconds)
+// A sine through a processor configured with the settings, at 48 kHz, with an amplitude of
+// its own in each channel (a negative one inverts the channel).
+juce::AudioBuffer<float> renderTone (const juce::StringArray& assignments, double frequency,
+                                     double leftAmplitude, double rightAmplitude, double seconds)
 {
     ProcessorSettings settings;
     for (const auto& assignment : assignments)
         EXPECT_TRUE (settings.addSetting (assignment).wasOk());
 
     juce::AudioBuffer<float> sine (2, (int) (seconds * measuringSampleRate));
-    const auto amplitude = std::pow (10.0, levelDb / 20.0);
     for (int i = 0; i < sine.getNumSamples(); ++i)
-        for (int c = 0; c < 2; ++c)
-            sine.setSample (c, i, (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * i / measuringSampleRate)));
+    {
+        const auto unit = std::sin (juce::MathConstants<double>::twoPi * frequency * i / measuringSampleRate);
+        sine.setSample (0, i, (float) (leftAmplitude * unit));
+        sine.setSample (1, i, (float) (rightAmplitude * unit));
+    }
 
     NorvaneProcessor processor;
     EXPECT_TRUE (configure (processor, settings).wasOk());
     OfflineRenderSettings render;
     render.sampleRate = measuringSampleRate;
     return renderOffline (processor, sine, render);
+}
+
+// The same sine in both channels.
+juce::AudioBuffer<float> renderSine (const juce::StringArray& assignments, double frequency, double levelDb, double seconds)
+{
+    const auto amplitude = std::pow (10.0, levelDb / 20.0);
+    return renderTone (assignments, frequency, amplitude, amplitude, seconds);
 }
 
 double rmsDb (const juce::AudioBuffer<float>& audio, double fromSeconds, double toSeconds)
@@ -229,23 +243,31 @@ TEST (ManualFigures, CohesionSwellsAQuietSteadyHighTone)
         EXPECT_NEAR (rmsDb (belowRange, from, from + 0.1) - sineRmsDb, 0.0, 0.1) << "cohesion 70 at " << from << " s";
 }
 
-// The manual's figures read off the response plots: at a frequency, or the curve's highest or
-// lowest point. The tolerances are the manual's "about".
+// The manual's figures read off the response plots: at a frequency, the curve's highest or
+// lowest point, where its highest point lies, how far it lies above the -6 dBFS curve at a
+// frequency, or how far at most it strays from the next louder curve. The tolerances are the
+// manual's "about".
 TEST (ManualFigures, ResponsePlots)
 {
-    enum class Reading { at, highest, lowest };
+    enum class Reading { at, highest, lowest, highestAt, aboveLoudAt, widestGapToLouder };
 
     struct Case
     {
-        const char* setting;
+        const char* settings; // separated by spaces
         size_t level; // 0 for -30, 1 for -18, 2 for -6 dBFS
         Reading reading;
-        double frequency, expectedDb, toleranceDb;
+        double frequency, expected, tolerance; // dB, or Hz for highestAt
     };
 
     const Case cases[] = {
         { "", 0, Reading::at, 20.0, -1.0, 0.1 },                     // the DC blocker: about 1 dB down at 20 Hz
         { "", 0, Reading::at, 40.0, -0.3, 0.1 },                     // and 0.3 dB at 40 Hz
+        { "warmth=40", 0, Reading::highestAt, 0.0, 175.0, 25.0 },    // low mids lifted around 150 to 200 Hz
+        { "warmth=40", 2, Reading::highestAt, 0.0, 175.0, 25.0 },
+        { "warmth=80", 0, Reading::highestAt, 0.0, 175.0, 25.0 },
+        { "warmth=80", 2, Reading::highestAt, 0.0, 175.0, 25.0 },
+        { "warmth=80 character=-100", 0, Reading::widestGapToLouder, 0.0, 0.0, 0.3 }, // -30 and -18 within 0.3 dB
+        { "warmth=80 character=100", 0, Reading::aboveLoudAt, 1000.0, 15.0, 0.5 },    // about 15 dB between quiet and loud
         { "spectralTilt=-100", 0, Reading::highest, 0.0, 6.5, 0.25 }, // lows up by about 6.5 dB
         { "spectralTilt=-100", 0, Reading::lowest, 0.0, -7.0, 0.25 }, // highs down by about 7 dB
         { "spectralTilt=100", 0, Reading::highest, 0.0, 7.0, 0.25 },  // and the opposite
@@ -260,23 +282,284 @@ TEST (ManualFigures, ResponsePlots)
     std::map<juce::String, SettingMeasurements> measured;
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.setting) + " at " + juce::String (SettingMeasurements::responseLevelsDb[c.level]) + " dBFS");
-        if (measured.count (c.setting) == 0)
-            measured[c.setting] = measure (juce::String (c.setting).isEmpty() ? juce::StringArray() : juce::StringArray { c.setting });
+        SCOPED_TRACE (juce::String (c.settings) + " at " + juce::String (SettingMeasurements::responseLevelsDb[c.level]) + " dBFS");
+        if (measured.count (c.settings) == 0)
+            measured[c.settings] = measure (juce::StringArray::fromTokens (c.settings, " ", ""));
 
-        const auto& m = measured[c.setting];
+        const auto& m = measured[c.settings];
         const auto& curve = m.responseDb[c.level];
+        const auto atFrequency = [&] (const std::vector<double>& levelCurve)
+        {
+            return levelCurve[(size_t) (std::find_if (m.frequencies.begin(), m.frequencies.end(),
+                                                      [&] (double f) { return f >= c.frequency * 0.999; }) - m.frequencies.begin())];
+        };
 
         double reading = 0.0;
-        if (c.reading == Reading::highest)
-            reading = *std::max_element (curve.begin(), curve.end());
-        else if (c.reading == Reading::lowest)
-            reading = *std::min_element (curve.begin(), curve.end());
-        else
-            reading = curve[(size_t) (std::find_if (m.frequencies.begin(), m.frequencies.end(),
-                                                    [&] (double f) { return f >= c.frequency * 0.999; }) - m.frequencies.begin())];
+        switch (c.reading)
+        {
+            case Reading::at: reading = atFrequency (curve); break;
+            case Reading::highest: reading = *std::max_element (curve.begin(), curve.end()); break;
+            case Reading::lowest: reading = *std::min_element (curve.begin(), curve.end()); break;
+            case Reading::highestAt: reading = m.frequencies[(size_t) (std::max_element (curve.begin(), curve.end()) - curve.begin())]; break;
+            case Reading::aboveLoudAt: reading = atFrequency (curve) - atFrequency (m.responseDb.back()); break;
+            case Reading::widestGapToLouder:
+                for (size_t i = 0; i < curve.size(); ++i)
+                    reading = std::max (reading, std::abs (curve[i] - m.responseDb[c.level + 1][i]));
+                break;
+        }
 
-        EXPECT_NEAR (reading, c.expectedDb, c.toleranceDb);
+        EXPECT_NEAR (reading, c.expected, c.tolerance);
     }
 }
 
+// The warmth pictures' harmonics: led by the 2nd, each even harmonic above the odd one after it;
+// and TYPE +100 with the 7th and 9th at least 20 dB stronger than TYPE -100.
+TEST (ManualFigures, WarmthHarmonics)
+{
+    std::map<juce::String, std::array<double, 10>> harmonics;
+    for (const auto* settings : { "warmth=40", "warmth=80", "warmth=80 character=-100", "warmth=80 character=100" })
+    {
+        const auto& h = harmonics[settings] = measure (juce::StringArray::fromTokens (settings, " ", "")).harmonicsDb;
+        EXPECT_EQ (std::max_element (h.begin() + 1, h.end()) - h.begin(), 1) << settings << ": the 2nd leads";
+        for (size_t even = 1; even + 1 < h.size(); even += 2)
+            EXPECT_GT (h[even], h[even + 1]) << settings << ": harmonic " << even + 1 << " over the next";
+    }
+
+    for (size_t odd : { 6u, 8u })
+        EXPECT_GT (harmonics["warmth=80 character=100"][odd], harmonics["warmth=80 character=-100"][odd] + 20.0) << "harmonic " << odd + 1;
+}
+
+// DRY / WET at 50 % is the mean of the dry signal and the full character, in phase with each
+// other: every point of its response is the mean of unity and the full setting's gain, both
+// through the output's DC blocker (the neutral response). Below 40 Hz the warmth stage's own
+// DC blocker turns the wet signal's phase enough to show (0.24 dB at 20 Hz).
+TEST (ManualFigures, HalfDryWetIsTheMeanOfDryAndWet)
+{
+    const auto neutral = measure ({});
+    const auto wet = measure ({ "warmth=80" });
+    const auto half = measure ({ "warmth=80", "mix=50" });
+
+    for (size_t level = 0; level < wet.responseDb.size(); ++level)
+    {
+        for (size_t i = 0; i < wet.frequencies.size(); ++i)
+        {
+            if (wet.frequencies[i] < 40.0)
+                continue;
+
+            const auto mean = 0.5 * (1.0 + juce::Decibels::decibelsToGain (wet.responseDb[level][i] - neutral.responseDb[level][i]));
+            EXPECT_NEAR (half.responseDb[level][i], neutral.responseDb[level][i] + juce::Decibels::gainToDecibels (mean), 0.1)
+                << wet.frequencies[i] << " Hz at " << wet.responseLevelsDb[level] << " dBFS";
+        }
+    }
+}
+
+
+namespace
+{
+std::vector<float> sineOf (double frequency, double amplitude, int length)
+{
+    std::vector<float> sine ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        sine[(size_t) i] = (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * i / measuringSampleRate));
+    return sine;
+}
+
+// The warmth compressor's gain in dB at 80 % WARMTH, settled on a 5 kHz sine in both channels
+// with this RMS level (its detector's measure).
+double settledWarmthGainDb (float typePercent, double rmsDb)
+{
+    WarmthCompressor stage;
+    prepare (stage, measuringSampleRate);
+    updateControls (stage, 80.0f, typePercent);
+    startAtTargets (stage);
+
+    auto left = sineOf (5000.0, std::sqrt (2.0) * juce::Decibels::decibelsToGain (rmsDb), (int) measuringSampleRate);
+    auto right = left;
+    stage.process (left.data(), right.data(), (int) left.size());
+    return juce::Decibels::gainToDecibels ((double) stage.smoothedGain);
+}
+
+// The straight part of the warmth compressor's curve, from two levels above the knee at either
+// end of TYPE: the threshold where it meets unity gain, and its ratio.
+struct CompressionLine
+{
+    double thresholdDb, ratio;
+};
+
+CompressionLine warmthCompressionLine (float typePercent)
+{
+    constexpr double louder = -6.0, quieter = -12.0;
+    const auto louderGain = settledWarmthGainDb (typePercent, louder);
+    const auto quieterGain = settledWarmthGainDb (typePercent, quieter);
+    const auto slope = (louderGain - quieterGain) / (louder - quieter);
+    return { louder - louderGain / slope, 1.0 / (1.0 + slope) };
+}
+
+// The softener's shared gain after each sample of a hit, a 0 dBFS 1 kHz sine in both channels
+// for 100 ms from silence, then 300 ms of silence; and how far the fast envelope led the slow
+// one at each sample: the transient it saw.
+struct SoftenerTrace
+{
+    std::vector<double> gains, transients;
+};
+
+SoftenerTrace softenerOnAHit (float softnessPercent, float attackPercent)
+{
+    TransientSoftener stage;
+    updateControls (stage, softnessPercent, attackPercent);
+    prepare (stage, measuringSampleRate);
+    startAtTargets (stage);
+
+    const auto hit = sineOf (1000.0, 1.0, (int) (0.1 * measuringSampleRate));
+    SoftenerTrace trace;
+    for (int i = 0; i < (int) (0.4 * measuringSampleRate); ++i)
+    {
+        float left = i < (int) hit.size() ? hit[(size_t) i] : 0.0f, right = left;
+        stage.process (&left, &right, 1);
+        trace.gains.push_back (stage.smoothedGain);
+        trace.transients.push_back (stage.fastEnvelope[0] - stage.slowEnvelope[0]);
+    }
+    return trace;
+}
+
+double deepestSoftenerGainDb (float softnessPercent)
+{
+    const auto gains = softenerOnAHit (softnessPercent, 0.0f).gains;
+    return juce::Decibels::gainToDecibels (*std::min_element (gains.begin(), gains.end()));
+}
+
+double highestSoftenerGainDb (float softnessPercent)
+{
+    const auto gains = softenerOnAHit (softnessPercent, 0.0f).gains;
+    return juce::Decibels::gainToDecibels (*std::max_element (gains.begin(), gains.end()));
+}
+
+// The time constant in ms of the gain's one-pole approach to a steady target, from three gains
+// 2 ms apart.
+double timeConstantMs (const std::vector<double>& gains, size_t from)
+{
+    const auto span = (size_t) (0.002 * measuringSampleRate);
+    const auto ratio = (gains[from + span] - gains[from]) / (gains[from + 2 * span] - gains[from + span]);
+    return 1000.0 * (double) span / measuringSampleRate / std::log (ratio);
+}
+
+// How fast the gain goes back to unity once the last transient has passed.
+double softenerReturnMs (float softnessPercent, float attackPercent)
+{
+    const auto trace = softenerOnAHit (softnessPercent, attackPercent);
+    const auto lastTransient = std::find_if (trace.transients.rbegin(), trace.transients.rend(), [] (double t) { return t > 0.001; });
+    return timeConstantMs (trace.gains, (size_t) (trace.transients.rend() - lastTransient));
+}
+
+// How fast the gain moves toward its full depth while the hit's onset is seen as a transient at
+// full strength (a lead of 0.05 or more).
+double softenerOnsetMs (float softnessPercent, float attackPercent)
+{
+    const auto trace = softenerOnAHit (softnessPercent, attackPercent);
+    const auto full = std::find_if (trace.transients.begin(), trace.transients.end(), [] (double t) { return t >= 0.05; });
+    const auto from = (size_t) (full - trace.transients.begin());
+    for (size_t i = from; i <= from + (size_t) (0.004 * measuringSampleRate); ++i)
+        EXPECT_GE (trace.transients[i], 0.05) << "the onset is a full transient throughout";
+    return timeConstantMs (trace.gains, from);
+}
+
+// A settled steady sine's gain in dB through the processor: the output's fitted amplitude over
+// the last half second against the input's.
+double steadyGainDb (const juce::StringArray& assignments, double frequency, double levelDb)
+{
+    const auto out = renderSine (assignments, frequency, levelDb, 1.0);
+    const auto window = (int) (0.5 * measuringSampleRate);
+    const auto amplitude = sineAmplitude (out.getReadPointer (0, out.getNumSamples() - window), window, frequency, measuringSampleRate);
+    return juce::Decibels::gainToDecibels (amplitude) - levelDb;
+}
+
+// The gain of the stereo stage on the mid (both channels alike) or the side (one channel
+// inverted) of a -12 dBFS sine, against the same sine at STEREO 0.
+double stereoGain (float stereoPercent, bool side, double frequency)
+{
+    const auto amplitude = juce::Decibels::decibelsToGain (-12.0);
+    const auto fitted = [&] (float percent)
+    {
+        const auto out = renderTone ({ "stereoFocus=" + juce::String (percent) }, frequency, amplitude, side ? -amplitude : amplitude, 1.0);
+        const auto window = (int) (0.5 * measuringSampleRate);
+        const auto start = out.getNumSamples() - window;
+        std::vector<float> half ((size_t) window);
+        for (int i = 0; i < window; ++i)
+            half[(size_t) i] = 0.5f * (out.getSample (0, start + i) + (side ? -1.0f : 1.0f) * out.getSample (1, start + i));
+        return sineAmplitude (half.data(), window, frequency, measuringSampleRate);
+    };
+
+    return fitted (stereoPercent) / fitted (0.0f);
+}
+} // namespace
+
+// The manual's figures for the warmth, transient and stereo stages, each measured on the stage
+// or through the processor, against the figure as the manual gives it. The tolerances are the
+// manual's rounding.
+TEST (ManualFigures, StageFigures)
+{
+    struct Figure
+    {
+        const char* claim;
+        std::function<double()> measure;
+        double quoted, tolerance;
+    };
+
+    const Figure figures[] = {
+        { "TYPE -100: threshold, dBFS RMS", [] { return warmthCompressionLine (-100.0f).thresholdDb; }, -18.0, 0.25 },
+        { "TYPE -100: ratio", [] { return warmthCompressionLine (-100.0f).ratio; }, 2.6, 0.05 },
+        { "TYPE +100: threshold, dBFS RMS", [] { return warmthCompressionLine (100.0f).thresholdDb; }, -30.0, 0.25 },
+        { "TYPE +100: ratio", [] { return warmthCompressionLine (100.0f).ratio; }, 4.0, 0.05 },
+
+        { "SOFTNESS +100: deepest cut, dB", [] { return deepestSoftenerGainDb (100.0f); }, -25.5, 0.1 },
+        { "SOFTNESS -100: highest push, dB", [] { return highestSoftenerGainDb (-100.0f); }, 10.0, 0.3 },
+        { "SOFTNESS +100: 2.5 kHz dip, dB", [] { return steadyGainDb ({ "transientSoftness=100" }, 2500.0, -60.0); }, -4.0, 0.3 },
+        { "SOFTNESS -100: 2.5 kHz lift, dB", [] { return steadyGainDb ({ "transientSoftness=-100" }, 2500.0, -60.0); }, 2.5, 0.1 },
+        { "ATTACK 0 %: a cut returns, ms", [] { return softenerReturnMs (100.0f, 0.0f); }, 10.0, 0.2 },
+        { "ATTACK 100 %: a cut returns, ms", [] { return softenerReturnMs (100.0f, 100.0f); }, 80.0, 1.5 },
+        { "ATTACK 0 %: a push builds, ms", [] { return softenerOnsetMs (-100.0f, 0.0f); }, 10.0, 0.2 },
+        { "ATTACK 100 %: a push builds, ms", [] { return softenerOnsetMs (-100.0f, 100.0f); }, 80.0, 1.5 },
+        { "ATTACK 100 %: a cut starts, ms", [] { return softenerOnsetMs (100.0f, 100.0f); }, 1.0, 0.05 },
+        { "ATTACK 100 %: a push ends, ms", [] { return softenerReturnMs (-100.0f, 100.0f); }, 1.0, 0.05 },
+
+        { "STEREO -100: side", [] { return stereoGain (-100.0f, true, 10000.0); }, 0.40, 0.005 },
+        { "STEREO -100: mid", [] { return stereoGain (-100.0f, false, 10000.0); }, 1.08, 0.005 },
+        { "STEREO -100: mid of the bass", [] { return stereoGain (-100.0f, false, 20.0); }, 1.0, 0.005 },
+        { "STEREO -100: side of the bass, 40 % folded", [] { return stereoGain (-100.0f, true, 20.0); }, 0.60, 0.01 },
+        // At its corner the first-order 180 Hz split passes 1 / (1 + j) as bass: the side keeps 0.6
+        // of that and 0.4 of the rest.
+        { "STEREO -100: side at 180 Hz", [] { return stereoGain (-100.0f, true, 180.0); }, std::abs (0.4 + 0.2 / std::complex<double> (1.0, 1.0)), 0.005 },
+        { "STEREO +100: side", [] { return stereoGain (100.0f, true, 10000.0); }, 1.40, 0.005 },
+        { "STEREO +100: mid", [] { return stereoGain (100.0f, false, 10000.0); }, 0.96, 0.005 },
+        { "STEREO +100: side of the bass, left alone", [] { return stereoGain (100.0f, true, 40.0); }, 1.40, 0.005 },
+    };
+
+    for (const auto& figure : figures)
+        EXPECT_NEAR (figure.measure(), figure.quoted, figure.tolerance) << figure.claim;
+}
+
+// Each oversampling mode's latency at the rates of the manual's table, as the processor reports
+// it to the host. Off is the softener's 3 ms look-ahead alone.
+TEST (ManualFigures, LatencyTable)
+{
+    struct Case
+    {
+        double sampleRate;
+        int mode, samples;
+    };
+
+    const Case cases[] = {
+        { 44100.0, 0, 132 }, { 48000.0, 0, 144 }, { 96000.0, 0, 288 },
+        { 44100.0, 1, 135 }, { 48000.0, 1, 147 }, { 96000.0, 1, 291 },
+        { 44100.0, 2, 137 }, { 48000.0, 2, 148 }, { 96000.0, 2, 292 },
+    };
+
+    for (const auto& c : cases)
+    {
+        NorvaneProcessor processor;
+        chooseOversampling (processor, c.mode);
+        processor.prepareToPlay (c.sampleRate, 512);
+        EXPECT_EQ (processor.getLatencySamples(), c.samples) << "mode " << c.mode << " at " << c.sampleRate << " Hz";
+        processor.releaseResources();
+    }
+}
