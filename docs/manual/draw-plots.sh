@@ -2,7 +2,8 @@
 # Draws the pictures in docs/manual.md with the renderer's --plot: what each stage does at a few
 # settings, and the README's three factory presets. Run it again after a change of the sound
 # and check the pictures in; the figures the manual quotes are checked by the tests
-# (ManualFigures and SettingMeasurements in tests/tools).
+# (ManualFigures and SettingMeasurements in tests/tools), except its CPU figures, which are the
+# README's benchmark table.
 #
 #   bash docs/manual/draw-plots.sh [RENDERER]      (default: build/norvane-render)
 set -euo pipefail
