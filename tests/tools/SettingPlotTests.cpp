@@ -1,4 +1,5 @@
 #include "OfflineRender.h"
+#include "ProcessorProbe.h"
 #include "RendererRun.h"
 #include "SettingMeasurements.h"
 #include "dsp/TransientSoftener.h"
@@ -463,6 +464,26 @@ double softenerOnsetMs (float softnessPercent, float attackPercent)
     return timeConstantMs (trace.gains, from);
 }
 
+// The time constant in ms of a control's glide after a jump from its default, read off the
+// processor's smoother after each one-sample block.
+double glideMs (const char* id, float to, OnePoleSmoother& (ProcessorProbe::*smoother)())
+{
+    NorvaneProcessor processor;
+    processor.prepareToPlay (measuringSampleRate, 1);
+    setParameter (processor, id, to);
+
+    juce::AudioBuffer<float> sample (2, 1);
+    juce::MidiBuffer midi;
+    std::vector<double> values;
+    for (int i = 0; i < (int) (0.01 * measuringSampleRate); ++i)
+    {
+        sample.clear();
+        processor.processBlock (sample, midi);
+        values.push_back ((ProcessorProbe (processor).*smoother)().current);
+    }
+    return timeConstantMs (values, 0);
+}
+
 // A settled steady sine's gain in dB through the processor: the output's fitted amplitude over
 // the last half second against the input's.
 double steadyGainDb (const juce::StringArray& assignments, double frequency, double levelDb)
@@ -493,8 +514,8 @@ double stereoGain (float stereoPercent, bool side, double frequency)
 }
 } // namespace
 
-// The manual's figures for the warmth, transient and stereo stages, each measured on the stage
-// or through the processor, against the figure as the manual gives it. The tolerances are the
+// The manual's figures for the controls' glides and the warmth, transient and stereo stages,
+// each measured on the stage or through the processor, against the figure as the manual gives it. The tolerances are the
 // manual's rounding.
 TEST (ManualFigures, StageFigures)
 {
@@ -521,6 +542,11 @@ TEST (ManualFigures, StageFigures)
         { "ATTACK 100 %: a push builds, ms", [] { return softenerOnsetMs (-100.0f, 100.0f); }, 80.0, 1.5 },
         { "ATTACK 100 %: a cut starts, ms", [] { return softenerOnsetMs (100.0f, 100.0f); }, 1.0, 0.05 },
         { "ATTACK 100 %: a push ends, ms", [] { return softenerReturnMs (-100.0f, 100.0f); }, 1.0, 0.05 },
+
+        { "IN: glide, ms", [] { return glideMs ("inputGain", 12.0f, &ProcessorProbe::inputGainSmoother); }, 50.0, 1.0 },
+        { "OUT: glide, ms", [] { return glideMs ("outputGain", -12.0f, &ProcessorProbe::outputGainSmoother); }, 50.0, 1.0 },
+        { "DRY / WET: glide, ms", [] { return glideMs ("mix", 0.0f, &ProcessorProbe::mixSmoother); }, 50.0, 1.0 },
+        { "WARMTH: glide, ms", [] { return glideMs ("warmth", 100.0f, &ProcessorProbe::warmthSmoother); }, 100.0, 2.0 },
 
         { "STEREO -100: side", [] { return stereoGain (-100.0f, true, 10000.0); }, 0.40, 0.005 },
         { "STEREO -100: mid", [] { return stereoGain (-100.0f, false, 10000.0); }, 1.08, 0.005 },
