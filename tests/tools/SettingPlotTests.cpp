@@ -278,6 +278,8 @@ TEST (ManualFigures, ResponsePlots)
         { "transientSoftness=50", 2, Reading::highest, 0.0, -10.0, 0.5 },   // 10 to 15 dB off loud steady tones
         { "transientSoftness=50", 2, Reading::lowest, 0.0, -15.0, 0.5 },
         { "transientSoftness=-100", 2, Reading::highest, 0.0, 12.5, 0.3 },  // lifted by up to about 12.5 dB
+        { "stereoFocus=-100", 0, Reading::at, 10000.0, 0.7, 0.05 },  // the same sine in both channels: only the mid's +8 %
+        { "stereoFocus=100", 0, Reading::at, 10000.0, -0.35, 0.05 }, // and -4 %
     };
 
     std::map<juce::String, SettingMeasurements> measured;
