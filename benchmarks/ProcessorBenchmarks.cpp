@@ -53,17 +53,12 @@ void processBlockGrid (benchmark::internal::Benchmark* benchmark)
                 benchmark->Args ({ mode, rate, block });
 }
 
-juce::File presetDirectory()
-{
-    return PresetManager().getPresetDirectory();
-}
-
 // Construction as a host does it on loading a project: with the factory presets already on
 // disk, or on first use when all sixteen files are written.
 void Construct (benchmark::State& state)
 {
     const auto withPresetFiles = state.range (0) != 0;
-    const auto directory = presetDirectory();
+    const auto directory = presetFolder();
 
     for (auto _ : state)
     {

@@ -7,8 +7,8 @@
 
 #include "BufferChecks.h"
 #include "plugin/PluginProcessor.h"
-#include "presets/PresetFile.h"
-#include "presets/PresetManager.h"
+#include "presets/PresetDocument.h"
+#include "presets/PresetFolder.h"
 #include "Processing.h"
 #include "SignalSources.h"
 #include "TemporaryHome.h"
@@ -57,11 +57,11 @@ void writeSeeds (const juce::File& folder)
     for (const auto& preset : factoryPresets)
     {
         juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (*createPresetXml (preset), block);
+        juce::AudioProcessor::copyXmlToBinary (*factoryPresetDocument (preset), block);
         writeSeed (folder, "preset-" + juce::File::createLegalFileName (preset.name).replaceCharacter (' ', '-'), block);
 
         juce::MemoryOutputStream text;
-        createPresetXml (preset)->writeTo (text);
+        factoryPresetDocument (preset)->writeTo (text);
         writeSeed (folder, "preset-file-" + juce::File::createLegalFileName (preset.name).replaceCharacter (' ', '-'),
                    text.getMemoryBlock());
     }
@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.setStateInformation (data, (int) size);
 
     std::unique_ptr<juce::XmlElement> preset;
-    if (PresetFile::parse (data, size, preset).wasOk())
-        applyPresetXml (*preset, processor.apvts, UnnamedParameters::reset);
+    if (PresetDocument::parse (data, size, preset).wasOk())
+        PresetDocument::apply (*preset, processor.apvts, PresetDocument::UnnamedParameters::reset);
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);

@@ -3,12 +3,21 @@
 #   QuorinAudio/, dsp/   the kit and the DSP stages: nothing of ours beyond their own folder
 #   engine/              the engine's pieces: dsp/
 #   plugin/              the parameter layout, the saved state, the XML reader: engine/, dsp/
-#   presets/             preset files, the library, the current preset, host programs: plugin/
-#                        (not the processor), engine/, dsp/
+#   presets/             the factory table, preset files, the folder, the current preset, host
+#                        programs and the edit session: plugin/ (not the processor), engine/, dsp/
 #   the processor        plugin/PluginProcessor: everything but the editor, whose window it
 #                        creates (PluginProcessor.cpp may include editor/PluginEditor.h)
 #   editor/              everything
 # and that no two files depend on each other, the processor and its editor excepted.
+#
+# Inside presets/, one file per idea, and calls that run one way:
+#   FactoryPresets   the factory table                    nothing else of the room
+#   PresetDocument   the preset file format               nothing else of the room
+#   CurrentPreset    which preset the settings came from  nothing else of the room
+#   PresetFolder     the user's folder: list, load, save  the three above
+#   HostPrograms     the host's program list              FactoryPresets, CurrentPreset
+#   EditSession      undo, redo and the A/B slots         CurrentPreset
+# A file the plan does not name is refused until the plan names it.
 set -euo pipefail
 source_dir="${1:-$(cd "$(dirname "$0")/.." && pwd)/Source}"
 cd "$source_dir"
@@ -40,11 +49,27 @@ allowed()
     esac
 }
 
+# The files of the presets room a file of it may include, or "unplanned".
+room_allows()
+{
+    case "$1" in
+        presets/FactoryPresets | presets/PresetDocument | presets/CurrentPreset) echo "" ;;
+        presets/PresetFolder) echo "presets/FactoryPresets presets/PresetDocument presets/CurrentPreset" ;;
+        presets/HostPrograms) echo "presets/FactoryPresets presets/CurrentPreset" ;;
+        presets/EditSession) echo "presets/CurrentPreset" ;;
+        *) echo unplanned ;;
+    esac
+}
+
 failures=0
 edges=()
 
 while IFS= read -r file; do
     from="$(layer "$file")"
+    if [ "$from" = presets ] && [ "$(room_allows "${file%.*}")" = unplanned ]; then
+        echo "$file is not in the presets room's plan: one file per idea, named in this script"
+        failures=$((failures + 1))
+    fi
     while IFS= read -r included; do
         if [[ "$included" == */* ]]; then target="$included"; else target="$(dirname "$file")/$included"; fi
         [ -f "$target" ] || continue
@@ -54,6 +79,10 @@ while IFS= read -r file; do
         [ "$file" = plugin/PluginProcessor.cpp ] && [ "$target" = editor/PluginEditor.h ] && continue
         if [[ " $(allowed "$from") " != *" $to "* ]]; then
             echo "$file includes $target: $from may not depend on $to"
+            failures=$((failures + 1))
+        elif [ "$from" = presets ] && [ "$to" = presets ] && [ "${file%.*}" != "${target%.*}" ] \
+             && [[ " $(room_allows "${file%.*}") " != *" ${target%.*} "* ]]; then
+            echo "$file includes $target: the presets room calls one way, and ${file%.*} may not call ${target%.*}"
             failures=$((failures + 1))
         fi
     done < <(sed -n 's/^[[:space:]]*#include "\([^"]*\)".*/\1/p' "$file")

@@ -1,6 +1,6 @@
 #include "EditorZoom.h"
 
-#include "presets/PresetManager.h"
+#include "presets/PresetFolder.h"
 #include "plugin/UntrustedXml.h"
 
 #include <cmath>
@@ -56,7 +56,7 @@ juce::String displayText (float zoom)
 
 juce::File userSettingsFile()
 {
-    return PresetManager::getPresetDirectory().getParentDirectory().getChildFile ("Settings.xml");
+    return presetFolder().getParentDirectory().getChildFile ("Settings.xml");
 }
 
 float remembered()

@@ -61,7 +61,7 @@ PresetBar::PresetBar (NorvaneProcessor& p)
     for (auto* button : { &previousButton, &nextButton, static_cast<juce::TextButton*> (&undoButton), static_cast<juce::TextButton*> (&redoButton) })
         addAndMakeVisible (button);
 
-    entries = listPresets (processor.presetManager.getPresetDirectory());
+    entries = listPresets (presetFolder());
     shownChangeCount = processor.session.currentPreset.changeCount();
     showHistory();
     startTimerHz (timerHz);
@@ -166,7 +166,7 @@ void PresetBar::mouseDown (const juce::MouseEvent& event)
 
 void PresetBar::showMenu()
 {
-    entries = listPresets (processor.presetManager.getPresetDirectory());
+    entries = listPresets (presetFolder());
     const auto current = currentEntryIndex();
 
     juce::PopupMenu menu;
@@ -196,7 +196,7 @@ void PresetBar::showMenu()
                             else if (item == deleteItem)
                                 safe->deleteCurrent();
                             else if (item == showFolderItem)
-                                safe->processor.presetManager.getPresetDirectory().startAsProcess();
+                                presetFolder().startAsProcess();
                             else if (juce::isPositiveAndBelow (item - 1, (int) shown.size()))
                                 safe->choose (shown[(size_t) (item - 1)]);
                         });
@@ -226,7 +226,7 @@ void PresetBar::choose (const PresetEntry& preset)
 
 void PresetBar::step (int direction)
 {
-    entries = listPresets (processor.presetManager.getPresetDirectory());
+    entries = listPresets (presetFolder());
     const auto count = (int) entries.size();
     const auto current = currentEntryIndex();
     const auto start = current >= 0 ? current : (direction > 0 ? -1 : count);
@@ -264,9 +264,9 @@ void PresetBar::saveAs (const juce::String& name)
     if (const auto problem = presetNameProblem (name); problem.isNotEmpty())
         return show (juce::Result::fail (problem));
 
-    const auto save = [this, name] { show (savePreset (processor.apvts, processor.session.currentPreset, processor.presetManager.getPresetDirectory(), name)); };
+    const auto save = [this, name] { show (savePreset (processor.apvts, processor.session.currentPreset, presetFolder(), name)); };
 
-    if (! userPresetFile (processor.presetManager.getPresetDirectory(), name).exists())
+    if (! userPresetFile (presetFolder(), name).exists())
         return save();
 
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
@@ -317,7 +317,7 @@ void PresetBar::show (const juce::Result& result)
     message = result.failed() ? result.getErrorMessage() : juce::String();
     messageTicks = message.isNotEmpty() ? messageSeconds * timerHz : 0;
     showNoticeOrHistory();
-    entries = listPresets (processor.presetManager.getPresetDirectory());
+    entries = listPresets (presetFolder());
     refresh();
     repaint();
 }

@@ -2,7 +2,7 @@
 
 #include "AudioStopWatch.h"
 #include "HistoryButton.h"
-#include "presets/PresetLibrary.h"
+#include "presets/PresetFolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

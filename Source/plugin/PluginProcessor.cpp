@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 #include "ParameterLayout.h"
 #include "presets/HostPrograms.h"
+#include "presets/PresetFolder.h"
 #include "ProcessorState.h"
 
 #include <algorithm>
@@ -86,6 +87,8 @@ NorvaneProcessor::NorvaneProcessor()
     stereoFocusParam = rawParameter (apvts, IDs::stereoFocus);
     oversamplingParam = rawParameter (apvts, IDs::oversampling);
 
+    writeMissingFactoryPresets();
+
     if (wrapperType == wrapperType_Standalone)
         standaloneDeviceKeeper = std::make_unique<StandaloneDeviceKeeper>();
 }
@@ -103,7 +106,7 @@ int NorvaneProcessor::getNumPrograms() { return numPrograms(); }
 int NorvaneProcessor::getCurrentProgram() { return currentProgramIndex (session.currentPreset); }
 void NorvaneProcessor::setCurrentProgram (int index)
 {
-    vst3HostEcho.applyAndEcho (getParameters(), [&] { loadProgram (apvts, session.currentPreset, index); });
+    vst3HostEcho.applyAndEcho (getParameters(), [&] { loadProgram (session.currentPreset, index); });
 }
 const juce::String NorvaneProcessor::getProgramName (int index) { return programName (index); }
 void NorvaneProcessor::changeProgramName (int, const juce::String&) {}

@@ -4,7 +4,6 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "presets/EditSession.h"
-#include "presets/PresetManager.h"
 #include "dsp/CohesionEngine.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/SpectralTilt.h"
@@ -59,7 +58,6 @@ public:
     void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
     juce::AudioProcessorValueTreeState apvts;
-    PresetManager presetManager;
     EditSession session { apvts };
 
     // The oversampling choice (0 Off, 1 2x, 2 4x) the engine is prepared for and processes with.

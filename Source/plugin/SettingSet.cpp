@@ -49,13 +49,8 @@ SettingSet defaultSettings (const juce::AudioProcessorValueTreeState& parameters
 
 void applySettings (juce::AudioProcessorValueTreeState& parameters, const SettingSet& settings)
 {
-    const auto present = captureSettings (parameters);
-
     for (size_t i = 0; i < settings.values.size(); ++i)
     {
-        if (settings.values[i] == present.values[i])
-            continue;
-
         auto& parameter = parameterAt (parameters, i);
         parameter.beginChangeGesture();
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (settings.values[i]));

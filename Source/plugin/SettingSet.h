@@ -26,7 +26,8 @@ SettingSet captureSettings (const juce::AudioProcessorValueTreeState& parameters
 // Every parameter at its default.
 SettingSet defaultSettings (const juce::AudioProcessorValueTreeState& parameters);
 
-// Sets the parameters whose values differ, each as one change gesture so that a host records it.
+// Sets every parameter, each as one change gesture, so that a host recording automation keeps
+// the whole set. Values out of range are clamped.
 void applySettings (juce::AudioProcessorValueTreeState& parameters, const SettingSet& settings);
 
 // The settings as PARAM children (id, value) of an element, as the parameter tree writes them.

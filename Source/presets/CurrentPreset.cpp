@@ -21,21 +21,12 @@ CurrentPreset::Status CurrentPreset::get() const
     return { name, name.isNotEmpty() && modified.load (std::memory_order_relaxed) };
 }
 
-juce::Result CurrentPreset::load (const juce::String& presetName, const std::function<juce::Result()>& apply)
-{
-    return load (Status { presetName, false }, apply);
-}
-
-juce::Result CurrentPreset::load (const Status& status, const std::function<juce::Result()>& apply)
+void CurrentPreset::load (const Status& status, const SettingSet& settings)
 {
     loading.store (true, std::memory_order_relaxed);
-    const auto result = apply();
+    applySettings (parameters, settings);
     loading.store (false, std::memory_order_relaxed);
-
-    if (result.wasOk())
-        set (status);
-
-    return result;
+    set (status);
 }
 
 void CurrentPreset::set (const Status& status)

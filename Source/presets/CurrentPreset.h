@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/SettingSet.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -24,11 +26,10 @@ public:
     // Names the current preset and its mark, as a restored session or a save leaves them.
     void set (const Status& status);
 
-    // Runs a load that sets parameters: its own changes are not edits, and on success the
-    // preset is current and unmodified. A failed load changes nothing here.
-    juce::Result load (const juce::String& name, const std::function<juce::Result()>& apply);
-    // The same, leaving the preset named and marked as given: an undo step's or an A/B slot's.
-    juce::Result load (const Status& status, const std::function<juce::Result()>& apply);
+    // Sets the parameters to a preset's settings, changes that are not edits, and names the
+    // preset and its mark: unmodified for a preset just loaded, as they were for an undo step
+    // or an A/B slot.
+    void load (const Status& status, const SettingSet& settings);
 
     // Grows with every change of the name or the mark, so that an editor can poll it cheaply.
     juce::uint32 changeCount() const noexcept { return changes.load (std::memory_order_relaxed); }

@@ -93,11 +93,7 @@ void EditSession::commit (const Snapshot& before)
 // Loads a slot's settings without marking the preset as edited, then names its preset.
 void EditSession::load (const SlotContents& contents)
 {
-    currentPreset.load (contents.preset, [&]
-    {
-        applySettings (parameters, contents.settings);
-        return juce::Result::ok();
-    });
+    currentPreset.load (contents.preset, contents.settings);
 }
 
 void EditSession::show (const Snapshot& snapshot)

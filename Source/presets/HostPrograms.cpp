@@ -1,7 +1,6 @@
 #include "HostPrograms.h"
 #include "CurrentPreset.h"
-#include "PresetManager.h"
-#include "PresetLibrary.h"
+#include "FactoryPresets.h"
 
 int numPrograms()
 {
@@ -24,10 +23,10 @@ int currentProgramIndex (const CurrentPreset& preset)
     return currentSettingsProgram();
 }
 
-void loadProgram (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, int index)
+void loadProgram (CurrentPreset& current, int index)
 {
     if (const auto* preset = factoryPresetAt (index))
-        loadPreset (parameters, current, { preset->name, index, {} });
+        current.load ({ preset->name, false }, settingsOf (*preset));
 }
 
 juce::String programName (int index)

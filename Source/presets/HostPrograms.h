@@ -24,6 +24,6 @@ int currentProgramIndex (const CurrentPreset& preset);
 
 // Loads the factory preset at a position; does nothing for the current settings or a position
 // outside the list.
-void loadProgram (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, int index);
+void loadProgram (CurrentPreset& current, int index);
 
 juce::String programName (int index);

@@ -1,7 +1,6 @@
 #include "EditorTestUtils.h"
 #include "Processing.h"
-#include "presets/PresetLibrary.h"
-#include "presets/PresetManager.h"
+#include "presets/PresetFolder.h"
 
 #include <functional>
 
@@ -25,7 +24,7 @@ protected:
 
     PresetEntry factory (const juce::String& name)
     {
-        for (const auto& entry : listPresets (processor.presetManager.getPresetDirectory()))
+        for (const auto& entry : listPresets (presetFolder()))
             if (entry.name == name)
                 return entry;
         ADD_FAILURE() << "no preset " << name;

@@ -1,6 +1,5 @@
 #include "EditorTestUtils.h"
-#include "presets/PresetLibrary.h"
-#include "presets/PresetManager.h"
+#include "presets/PresetFolder.h"
 
 namespace
 {
@@ -124,7 +123,7 @@ TEST_F (EditorWorkflow, SettingsShowTheLatencyAtTheRateAndOversamplingInUse)
 // preset in it; nothing may leave the user folder.
 TEST_F (EditorWorkflow, SaveAsTakesAFolderAndNothingLeavesTheUserFolder)
 {
-    const auto folder = PresetManager::getPresetDirectory();
+    const auto folder = presetFolder();
     folder.getChildFile ("Sub").deleteRecursively();
 
     editor->presetBar.saveAs ("Sub/My Vox");

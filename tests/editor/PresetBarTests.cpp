@@ -2,7 +2,7 @@
 #include "PixelTestUtils.h"
 #include "Processing.h"
 #include "../presets/OtherEncodings.h"
-#include "presets/PresetLibrary.h"
+#include "presets/PresetFolder.h"
 #include "QuorinAudio/Colors.h"
 
 #include <functional>
@@ -23,7 +23,7 @@ protected:
 
     PresetEntry entryNamed (const juce::String& name)
     {
-        for (const auto& entry : listPresets (processor.presetManager.getPresetDirectory()))
+        for (const auto& entry : listPresets (presetFolder()))
             if (entry.name == name)
                 return entry;
         ADD_FAILURE() << "no preset " << name;
@@ -115,7 +115,7 @@ TEST_F (PresetBarTest, AFileThatCannotBeLoadedIsReportedInTheBarAndChangesNothin
     for (const auto& document : documents)
     {
         SCOPED_TRACE (document);
-        const auto file = processor.presetManager.getPresetDirectory().getChildFile ("Broken.xml");
+        const auto file = presetFolder().getChildFile ("Broken.xml");
         file.replaceWithText (document);
         processor.setCurrentProgram (1);
         const auto warmth = plainValue (IDs::warmth);
@@ -162,7 +162,7 @@ TEST_F (PresetBarTest, AnEditShowsTheMarkInTheOpenEditor)
 TEST_F (PresetBarTest, AFileThatIsNotUtf8IsRefusedAndChangesNothing)
 {
     using OtherEncodings::Encoding;
-    const auto file = processor.presetManager.getPresetDirectory().getChildFile ("Foreign.xml");
+    const auto file = presetFolder().getChildFile ("Foreign.xml");
 
     for (const auto encoding : { Encoding::latin1, Encoding::utf16LittleEndian, Encoding::utf16BigEndian })
     {

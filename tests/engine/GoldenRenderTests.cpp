@@ -106,7 +106,7 @@ std::vector<RenderCase> casesOf (const FactoryPreset& preset)
 juce::AudioBuffer<float> render (const RenderCase& c)
 {
     NorvaneProcessor processor;
-    EXPECT_TRUE (applyPresetXml (*createPresetXml (*c.preset), processor.apvts).wasOk());
+    applySettings (processor.apvts, settingsOf (*c.preset));
     // Gains and mix away from their neutral values, so their settled paths do real work.
     setParameter (processor, "inputGain", -3.5f);
     setParameter (processor, "outputGain", 2.5f);

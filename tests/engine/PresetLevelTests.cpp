@@ -42,7 +42,7 @@ TEST_P (FactoryPresetLevel, GainMatchingReturnsTheOutputToTheInputLevel)
     for (const auto matched : { false, true })
     {
         NorvaneProcessor processor;
-        ASSERT_TRUE (applyPresetXml (*createPresetXml (GetParam()), processor.apvts).wasOk());
+        applySettings (processor.apvts, settingsOf (GetParam()));
         processor.autoGainEnabled = matched;
         processor.prepareToPlay (rate, 512);
         const auto output = processInBlocks (processor, input, 512);

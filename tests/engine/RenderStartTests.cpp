@@ -1,5 +1,5 @@
 #include "EngineTestUtils.h"
-#include "presets/PresetManager.h"
+#include "presets/PresetFolder.h"
 
 #include <cmath>
 

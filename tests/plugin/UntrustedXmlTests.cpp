@@ -1,8 +1,8 @@
 #include "../tools/RendererRun.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/PluginProcessor.h"
-#include "presets/PresetFile.h"
-#include "presets/PresetManager.h"
+#include "presets/PresetDocument.h"
+#include "presets/PresetFolder.h"
 #include "Processing.h"
 #include "plugin/UntrustedXml.h"
 
@@ -97,7 +97,7 @@ TEST (UntrustedXml, ReadsOurDocumentsAsTheFrameworkDoes)
                                   closedDocumentOfDepth (deepestReadable) };
 
     for (const auto& preset : factoryPresets)
-        documents.add (createPresetXml (preset)->toString());
+        documents.add (factoryPresetDocument (preset)->toString());
 
     for (const auto& text : documents)
     {
@@ -142,7 +142,7 @@ TEST (UntrustedXml, HostileStateBlockOrPresetLeavesTheSettingsAsTheyWere)
         processor.setStateInformation (block.getData(), (int) block.getSize());
 
         std::unique_ptr<juce::XmlElement> preset;
-        const auto result = PresetFile::parse (document.text.toRawUTF8(), document.text.getNumBytesAsUTF8(), preset);
+        const auto result = PresetDocument::parse (document.text.toRawUTF8(), document.text.getNumBytesAsUTF8(), preset);
 
         EXPECT_EQ (result.getErrorMessage(), "not a Norvane preset");
         EXPECT_EQ (preset, nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/PresetManager.h"
+#include "presets/PresetFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -29,7 +29,7 @@ inline const char* describe (Encoding encoding)
 // written as itself (the framework's writer would escape it).
 inline juce::String presetDocument (const juce::String& encodingName)
 {
-    auto document = createPresetXml (*findFactoryPreset ("Tape Console"));
+    auto document = factoryPresetDocument (*findFactoryPreset ("Tape Console"));
     document->setAttribute ("presetName", "Cafe Console");
     return document->toString()
         .replace ("encoding=\"UTF-8\"", "encoding=\"" + encodingName + "\"")

@@ -1,8 +1,7 @@
 #include "plugin/ParameterLayout.h"
 #include "plugin/PluginProcessor.h"
-#include "presets/PresetFile.h"
-#include "presets/PresetLibrary.h"
-#include "presets/PresetManager.h"
+#include "presets/PresetDocument.h"
+#include "presets/PresetFolder.h"
 #include "Processing.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +98,7 @@ protected:
         return {};
     }
 
-    const juce::File folder { PresetManager().getPresetDirectory() };
+    const juce::File folder { presetFolder() };
 };
 }
 
@@ -134,7 +133,7 @@ TEST_F (Presets, CurrentProgramIsHonestInEveryStateAndReapplyingItChangesNothing
         { "fresh", [] (NorvaneProcessor&) {}, currentSettings },
         { "factory preset chosen", [] (NorvaneProcessor& p) { p.setCurrentProgram (14); }, 14 },
         { "factory preset edited", [] (NorvaneProcessor& p) { p.setCurrentProgram (14); setParameter (p, IDs::warmth, 3.0f); }, 14 },
-        { "user preset saved", [] (NorvaneProcessor& p) { setParameter (p, IDs::warmth, 3.0f); ASSERT_TRUE (savePreset (p.apvts, p.session.currentPreset, p.presetManager.getPresetDirectory(), "Mine").wasOk()); }, currentSettings },
+        { "user preset saved", [] (NorvaneProcessor& p) { setParameter (p, IDs::warmth, 3.0f); ASSERT_TRUE (savePreset (p.apvts, p.session.currentPreset, presetFolder(), "Mine").wasOk()); }, currentSettings },
         { "edited session restored", [] (NorvaneProcessor& p) {
               NorvaneProcessor source;
               source.setCurrentProgram (9);
@@ -292,7 +291,7 @@ TEST_F (Presets, ListHoldsTheFactoryPresetsThenTheUsersSortedWithSubfoldersAfter
     writeUserFile ("Drums/Kick.xml", "");
     writeUserFile ("Drums/Old/Tom.xml", "");
     writeUserFile ("notes.txt", "");
-    PresetManager manager; // the factory files are in the folder too, and stay out of "User"
+    writeMissingFactoryPresets(); // the factory files are in the folder too, and stay out of "User"
 
     const auto entries = listPresets (folder);
     ASSERT_EQ (entries.size(), 16u + 6u);
@@ -316,7 +315,7 @@ TEST_F (Presets, SavedPresetHasTheFactoryFormatAndLoadsBack)
     setParameter (processor, IDs::oversampling, 1.0f);
     const auto saved = valuesOf (processor);
 
-    ASSERT_TRUE (savePreset (processor.apvts, processor.session.currentPreset, processor.presetManager.getPresetDirectory(), "My Tape").wasOk());
+    ASSERT_TRUE (savePreset (processor.apvts, processor.session.currentPreset, presetFolder(), "My Tape").wasOk());
     EXPECT_EQ (processor.session.currentPreset.get().name, "My Tape");
     EXPECT_FALSE (processor.session.currentPreset.get().modified);
 
@@ -343,7 +342,7 @@ TEST_F (Presets, NamesTheFileSystemCannotHoldOrFactoryNamesAreRefused)
                               "../Escaped", "Sub/../../Escaped", "/tmp/Absolute", "Sub//Name", "Sub/", "Sub/.hidden", "a\\b", "Sub/ padded" })
     {
         EXPECT_TRUE (presetNameProblem (name).isNotEmpty()) << name;
-        EXPECT_TRUE (savePreset (processor.apvts, processor.session.currentPreset, processor.presetManager.getPresetDirectory(), name).failed()) << name;
+        EXPECT_TRUE (savePreset (processor.apvts, processor.session.currentPreset, presetFolder(), name).failed()) << name;
     }
 
     EXPECT_TRUE (presetNameProblem ("Drum Bus 2 (long)").isEmpty());
@@ -372,7 +371,7 @@ TEST_F (Presets, DeletingAUserPresetRemovesItsFileAndKeepsTheSettings)
 {
     NorvaneProcessor processor;
     setParameter (processor, IDs::warmth, 66.0f);
-    ASSERT_TRUE (savePreset (processor.apvts, processor.session.currentPreset, processor.presetManager.getPresetDirectory(), "Gone Soon").wasOk());
+    ASSERT_TRUE (savePreset (processor.apvts, processor.session.currentPreset, presetFolder(), "Gone Soon").wasOk());
 
     ASSERT_TRUE (deletePreset (processor.session.currentPreset, entryNamed ("Gone Soon")).wasOk());
 

@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 #include "Processing.h"
-#include "presets/PresetManager.h"
+#include "presets/PresetDocument.h"
+#include "presets/PresetFolder.h"
 #include "plugin/ParameterLayout.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace
 using TestSupport::setParameter;
 namespace IDs = ParameterLayout::IDs;
 
-juce::File presetFolder()
+juce::File expectedPresetFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile ("QuorinAudio/Norvane/Presets");
@@ -21,7 +22,7 @@ juce::File presetFolder()
 // Tests share one home folder per process, so each starts without any of our folders.
 void removeCompanyFolder()
 {
-    const auto company = presetFolder().getParentDirectory().getParentDirectory();
+    const auto company = expectedPresetFolder().getParentDirectory().getParentDirectory();
 
     if (company.isDirectory())
         company.deleteRecursively();
@@ -31,7 +32,7 @@ void removeCompanyFolder()
 
 juce::File presetFile (const juce::String& name)
 {
-    return presetFolder().getChildFile (name + ".xml");
+    return expectedPresetFolder().getChildFile (name + ".xml");
 }
 
 std::string bytesOf (const juce::File& file)
@@ -85,13 +86,13 @@ protected:
 
 TEST_F (PresetFolder, LivesUnderTheUsersApplicationData)
 {
-    PresetManager manager;
+    writeMissingFactoryPresets();
 
-    EXPECT_EQ (manager.getPresetDirectory(), presetFolder());
+    EXPECT_EQ (presetFolder(), expectedPresetFolder());
    #if JUCE_LINUX
-    EXPECT_EQ (manager.getPresetDirectory(), juce::File ("~/.config/QuorinAudio/Norvane/Presets"));
+    EXPECT_EQ (presetFolder(), juce::File ("~/.config/QuorinAudio/Norvane/Presets"));
    #endif
-    EXPECT_TRUE (presetFolder().isDirectory());
+    EXPECT_TRUE (expectedPresetFolder().isDirectory());
 }
 
 TEST_F (PresetFolder, ConstructingAProcessorWritesTheSixteenFactoryFilesAndNothingElse)
@@ -100,7 +101,7 @@ TEST_F (PresetFolder, ConstructingAProcessorWritesTheSixteenFactoryFilesAndNothi
 
     juce::StringArray written;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (presetFolder(), false, "*", juce::File::findFilesAndDirectories))
+    for (const auto& entry : juce::RangedDirectoryIterator (expectedPresetFolder(), false, "*", juce::File::findFilesAndDirectories))
         written.add (entry.getFile().getFileName());
 
     juce::StringArray expected;
@@ -115,7 +116,7 @@ TEST_F (PresetFolder, ConstructingAProcessorWritesTheSixteenFactoryFilesAndNothi
 
 TEST_F (PresetFolder, EveryFactoryFileHoldsItsNameAndTwelveValuesInOrder)
 {
-    PresetManager manager;
+    writeMissingFactoryPresets();
 
     for (const auto& preset : expectedPresets)
     {
@@ -147,7 +148,7 @@ TEST_F (PresetFolder, EveryFactoryFileHoldsItsNameAndTwelveValuesInOrder)
 
 TEST_F (PresetFolder, DefaultFileMatchesByteForByte)
 {
-    PresetManager manager;
+    writeMissingFactoryPresets();
 
     const std::string expected =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -172,7 +173,7 @@ TEST_F (PresetFolder, DefaultFileMatchesByteForByte)
 
 TEST_F (PresetFolder, FractionalAndNegativeValuesAreWrittenAsDoubles)
 {
-    PresetManager manager;
+    writeMissingFactoryPresets();
 
     const auto percussion = bytesOf (presetFile ("Percussion Smooth"));
     EXPECT_NE (percussion.find ("<PARAM id=\"presence\" value=\"-1.0\"/>"), std::string::npos);
@@ -184,11 +185,11 @@ TEST_F (PresetFolder, FractionalAndNegativeValuesAreWrittenAsDoubles)
 
 TEST_F (PresetFolder, ExistingFilesAreNeverRewritten)
 {
-    presetFolder().createDirectory();
+    expectedPresetFolder().createDirectory();
     presetFile ("Broadcast").create();
     presetFile ("Default").replaceWithText ("my own settings");
 
-    PresetManager manager;
+    writeMissingFactoryPresets();
 
     EXPECT_EQ (presetFile ("Broadcast").getSize(), 0);
     EXPECT_EQ (presetFile ("Default").loadFileAsString(), "my own settings");
@@ -287,9 +288,9 @@ TEST (FactoryPresets, FoundByNameIgnoringCase)
     }
 }
 
-TEST_F (PresetFolder, ReaderAppliesEveryFileTheManagerWrites)
+TEST_F (PresetFolder, ReaderAppliesEveryFactoryFileWritten)
 {
-    PresetManager manager;
+    writeMissingFactoryPresets();
 
     for (const auto& preset : expectedPresets)
     {
@@ -302,7 +303,7 @@ TEST_F (PresetFolder, ReaderAppliesEveryFileTheManagerWrites)
         for (const auto& id : fileOrder)
             setParameter (processor, id, processor.apvts.getParameterRange (id).end);
 
-        const auto result = applyPresetXml (*xml, processor.apvts);
+        const auto result = PresetDocument::apply (*xml, processor.apvts);
 
         ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
 
@@ -313,13 +314,13 @@ TEST_F (PresetFolder, ReaderAppliesEveryFileTheManagerWrites)
 
 TEST_F (PresetFolder, FactoryPresetDocumentIsTheFileText)
 {
-    PresetManager manager;
+    writeMissingFactoryPresets();
 
     const auto* preset = findFactoryPreset ("Guitar Tone");
     ASSERT_NE (preset, nullptr);
 
     juce::MemoryOutputStream text;
-    createPresetXml (*preset)->writeTo (text);
+    factoryPresetDocument (*preset)->writeTo (text);
 
     EXPECT_EQ (text.toString().toStdString(), bytesOf (presetFile ("Guitar Tone")));
 }
@@ -333,7 +334,7 @@ TEST (PresetReader, KeepsUnnamedParametersAndResetsValuelessOnesToDefault)
 
     const auto xml = juce::parseXML (R"(<Parameters presetName="Mine"><PARAM id="warmth" value="12"/>)"
                                      R"(<PARAM id="mix"/><PARAM id="somethingElse" value="4"/></Parameters>)");
-    const auto result = applyPresetXml (*xml, processor.apvts);
+    const auto result = PresetDocument::apply (*xml, processor.apvts);
 
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 12.0f);
@@ -362,7 +363,7 @@ TEST (PresetReader, RejectsForeignXmlWithoutChangingAnything)
 
         const auto xml = juce::parseXML (document);
         ASSERT_NE (xml, nullptr);
-        const auto result = applyPresetXml (*xml, processor.apvts);
+        const auto result = PresetDocument::apply (*xml, processor.apvts);
 
         EXPECT_TRUE (result.failed());
         EXPECT_TRUE (result.getErrorMessage().isNotEmpty());

@@ -1,5 +1,5 @@
 #include "ReliabilityTestUtils.h"
-#include "presets/PresetManager.h"
+#include "presets/PresetFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ juce::File applicationData()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }
 
-juce::File presetFolder()
+juce::File expectedPresetFolder()
 {
     return applicationData().getChildFile ("QuorinAudio/Norvane/Presets");
 }
@@ -148,7 +148,7 @@ protected:
 
 TEST_F (PresetFolderFailure, FolderThatCannotBeCreatedLeavesEverythingAsItWas)
 {
-    const auto parent = presetFolder().getParentDirectory();
+    const auto parent = expectedPresetFolder().getParentDirectory();
     ASSERT_TRUE (parent.createDirectory().wasOk());
     setMode (parent, 0555);
     const auto before = snapshotOfApplicationData();
@@ -159,15 +159,15 @@ TEST_F (PresetFolderFailure, FolderThatCannotBeCreatedLeavesEverythingAsItWas)
         processor = std::make_unique<NorvaneProcessor>();
     }
 
-    EXPECT_FALSE (presetFolder().exists());
+    EXPECT_FALSE (expectedPresetFolder().exists());
     EXPECT_EQ (snapshotOfApplicationData(), before);
     expectWorkingAudio (*processor);
 }
 
 TEST_F (PresetFolderFailure, FolderThatCannotBeWrittenLeavesEverythingAsItWas)
 {
-    ASSERT_TRUE (presetFolder().createDirectory().wasOk());
-    setMode (presetFolder(), 0555);
+    ASSERT_TRUE (expectedPresetFolder().createDirectory().wasOk());
+    setMode (expectedPresetFolder(), 0555);
     const auto before = snapshotOfApplicationData();
 
     std::unique_ptr<NorvaneProcessor> processor;
@@ -176,16 +176,16 @@ TEST_F (PresetFolderFailure, FolderThatCannotBeWrittenLeavesEverythingAsItWas)
         processor = std::make_unique<NorvaneProcessor>();
     }
 
-    EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (expectedPresetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_EQ (snapshotOfApplicationData(), before);
     expectWorkingAudio (*processor);
 }
 
 TEST_F (PresetFolderFailure, ReadOnlyFileWhereTheFolderBelongsIsLeftAlone)
 {
-    ASSERT_TRUE (presetFolder().getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE (presetFolder().replaceWithText ("not a folder"));
-    setMode (presetFolder(), 0444);
+    ASSERT_TRUE (expectedPresetFolder().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (expectedPresetFolder().replaceWithText ("not a folder"));
+    setMode (expectedPresetFolder(), 0444);
     const auto before = snapshotOfApplicationData();
 
     NorvaneProcessor processor;
@@ -196,8 +196,8 @@ TEST_F (PresetFolderFailure, ReadOnlyFileWhereTheFolderBelongsIsLeftAlone)
 
 TEST_F (PresetFolderFailure, ReadOnlyPresetFileIsLeftAloneAndTheOthersAreWritten)
 {
-    ASSERT_TRUE (presetFolder().createDirectory().wasOk());
-    const auto own = presetFolder().getChildFile ("Default.xml");
+    ASSERT_TRUE (expectedPresetFolder().createDirectory().wasOk());
+    const auto own = expectedPresetFolder().getChildFile ("Default.xml");
     ASSERT_TRUE (own.replaceWithText ("my own"));
     setMode (own, 0444);
 
@@ -206,7 +206,7 @@ TEST_F (PresetFolderFailure, ReadOnlyPresetFileIsLeftAloneAndTheOthersAreWritten
     EXPECT_EQ (own.loadFileAsString(), "my own");
     EXPECT_EQ (modeOf (own) & 0777, 0444u);
 
-    const auto files = presetFolder().findChildFiles (juce::File::findFilesAndDirectories, false);
+    const auto files = expectedPresetFolder().findChildFiles (juce::File::findFilesAndDirectories, false);
     EXPECT_EQ (files.size(), (int) factoryPresets.size());
     for (const auto& file : files)
         EXPECT_TRUE (file == own || isCompletePreset (file)) << file.getFileName();
@@ -229,12 +229,12 @@ TEST_F (PresetFolderFailure, FullDiskLeavesNoPartialFile)
             processor = std::make_unique<NorvaneProcessor>();
         }
 
-        for (const auto& file : presetFolder().findChildFiles (juce::File::findFilesAndDirectories, false))
+        for (const auto& file : expectedPresetFolder().findChildFiles (juce::File::findFilesAndDirectories, false))
             EXPECT_TRUE (isCompletePreset (file)) << file.getFileName();
 
         expectWorkingAudio (*processor);
 
         NorvaneProcessor afterSpaceIsFreed;
-        EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFiles), (int) factoryPresets.size());
+        EXPECT_EQ (expectedPresetFolder().getNumberOfChildFiles (juce::File::findFiles), (int) factoryPresets.size());
     }
 }

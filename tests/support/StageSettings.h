@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
-#include "presets/PresetManager.h"
+#include "presets/PresetFolder.h"
 
 // Standard settings of the eight controls of the five tone stages, held as presets are.
 namespace TestSupport

@@ -18,7 +18,7 @@ TEST_F (RendererTest, RenderOfAFileEqualsTheInProcessResult)
     EXPECT_TRUE (result.output.contains ("latency")) << result.output;
 
     NorvaneProcessor processor;
-    ASSERT_TRUE (applyPresetXml (*createPresetXml (*findFactoryPreset ("Default")), processor.apvts).wasOk());
+    applySettings (processor.apvts, settingsOf (*findFactoryPreset ("Default")));
     setParameter (processor, "warmth", 40.0f);
     setParameter (processor, "stereoFocus", -30.0f);
     chooseOversampling (processor, 1);
@@ -93,7 +93,7 @@ TEST_F (RendererTest, RestoresTheSettingsAfterPreparationWhenAsked)
                0);
 
     NorvaneProcessor session;
-    ASSERT_TRUE (applyPresetXml (*createPresetXml (*findFactoryPreset ("Tape Console")), session.apvts).wasOk());
+    applySettings (session.apvts, settingsOf (*findFactoryPreset ("Tape Console")));
     setParameter (session, "outputGain", -4.0f);
     session.autoGainEnabled = true;
     juce::MemoryBlock state;

@@ -3,6 +3,7 @@
 #include "DemoSignal.h"
 #include "EditorSnapshot.h"
 #include "editor/EditorZoom.h"
+#include "presets/FactoryPresets.h"
 #include "PngFile.h"
 #include "ProgressReporter.h"
 #include "SettingPlot.h"

@@ -1,7 +1,8 @@
 #include "ProcessorSettings.h"
 
 #include "plugin/ParameterLayout.h"
-#include "presets/PresetLibrary.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetFolder.h"
 
 namespace
 {
@@ -94,9 +95,9 @@ juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameO
     }
 
     if (const auto* preset = findFactoryPreset (nameOrFile))
-        return loadPreset (processor.apvts, processor.session.currentPreset, { preset->name, (int) (preset - factoryPresets.data()), {} });
+        return loadPreset (processor.apvts, processor.session.currentPreset, { preset->name, factoryIndexOf (*preset), {} });
 
-    const auto folder = processor.presetManager.getPresetDirectory();
+    const auto folder = presetFolder();
 
     if (staysInsideTheFolder (nameOrFile) && userPresetFile (folder, nameOrFile).existsAsFile())
         return applyPresetFile (processor, userPresetFile (folder, nameOrFile), nameOrFile);
@@ -106,7 +107,7 @@ juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameO
         names.add (p.name);
 
     return fail ("unknown preset \"" + nameOrFile + "\"; factory presets: " + names.joinIntoString (", ")
-                 + "; user presets are read from " + processor.presetManager.getPresetDirectory().getFullPathName());
+                 + "; user presets are read from " + presetFolder().getFullPathName());
 }
 
 juce::Result configure (NorvaneProcessor& processor, const ProcessorSettings& settings)

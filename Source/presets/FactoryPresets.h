@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "plugin/SettingSet.h"
 
 #include <array>
 
@@ -19,7 +19,7 @@ struct FactoryPreset
     float stereoFocus;
 };
 
-// In the order the preset files are written.
+// In the order the preset files are written and hosts list their programs.
 inline constexpr std::array<FactoryPreset, 16> factoryPresets {{
     { "Default",           35.0f,   0.0f, 30.0f, 25.0f,   0.0f,  0.0f, 25.0f,  0.0f },
     { "Subtle Glow",       20.0f,  10.0f, 15.0f, 15.0f,   0.0f,  0.0f, 15.0f,  0.0f },
@@ -45,44 +45,12 @@ const FactoryPreset* findFactoryPreset (const juce::String& name);
 // The factory preset at a position of the table, or nullptr.
 const FactoryPreset* factoryPresetAt (int index);
 
-// A preset document: a "Parameters" element with presetName, pluginVersion and isFactory,
-// and one PARAM child (id, value) per parameter.
-std::unique_ptr<juce::XmlElement> createPresetXml (const FactoryPreset& preset);
+// A factory preset's position in the table.
+int factoryIndexOf (const FactoryPreset& preset);
 
-// The same document for the parameters' present values, as a user's own preset.
-std::unique_ptr<juce::XmlElement> createPresetXml (const juce::String& name, juce::AudioProcessorValueTreeState& state);
+// The name its file has in the preset folder, without ".xml".
+juce::String factoryFileName (const FactoryPreset& preset);
 
-// What a preset does to the parameters it does not name: a document applied on top of other
-// settings keeps them; a preset loaded as a whole sets them to their defaults.
-enum class UnnamedParameters
-{
-    keep,
-    reset
-};
-
-// Sets the parameters named in a preset document, each as one change gesture so that a host
-// records it. Values out of range are clamped; a PARAM without a value sets its parameter to
-// the default. Anything that is not a preset (wrong root, no known parameter, a value that is
-// not a number) changes nothing and fails with a short reason.
-juce::Result applyPresetXml (const juce::XmlElement& preset, juce::AudioProcessorValueTreeState& state,
-                             UnnamedParameters unnamed = UnnamedParameters::keep);
-
-// Writes a document so that the file is either replaced whole or left as it was.
-bool writePresetFile (const juce::XmlElement& document, const juce::File& target);
-
-// Keeps the per-user preset folder and writes the factory presets that are missing from it,
-// once, at construction.
-class PresetManager
-{
-public:
-    PresetManager();
-
-    static juce::File getPresetDirectory();
-
-    // Writes every factory preset whose file is missing; existing files are never touched.
-    // A folder or file that cannot be written is skipped silently.
-    void createFactoryPresetsIfNeeded();
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
-};
+// All twelve settings of a factory preset: its eight values, then the four every factory
+// preset shares: unity gains, fully wet, no oversampling.
+SettingSet settingsOf (const FactoryPreset& preset);

@@ -1,10 +1,25 @@
 #pragma once
 
+#include "CurrentPreset.h"
+#include "FactoryPresets.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <vector>
 
-class CurrentPreset;
+// The per-user preset folder: the factory presets' files, which are written once, and the user's
+// own presets in it and its subfolders. Loading, saving and deleting a preset here also names
+// the current preset. Message thread only, or an offline program.
+
+// The folder: QuorinAudio/Norvane/Presets in the user's application data.
+juce::File presetFolder();
+
+// The document a factory preset's file holds.
+std::unique_ptr<juce::XmlElement> factoryPresetDocument (const FactoryPreset& preset);
+
+// Writes every factory preset whose file is missing from the folder, creating it if needed;
+// existing files are never touched. A folder or file that cannot be written is skipped silently.
+void writeMissingFactoryPresets();
 
 // One preset a user can choose: a factory preset, loaded from the table whatever happened to
 // its file, or a user's file in the preset folder.
@@ -21,12 +36,9 @@ struct PresetEntry
 // subfolders, sorted by name within each folder, a folder's files before its subfolders.
 std::vector<PresetEntry> listPresets (const juce::File& folder);
 
-// The factory preset's file name without ".xml", as the folder holds it.
-juce::String factoryFileName (int factoryIndex);
-
 // Loads a preset as a whole: it sets every parameter it names as a change gesture and the
 // others to their defaults, and becomes the current preset. A file that cannot be loaded
-// changes nothing and fails with a one-line message naming it. Message thread only.
+// changes nothing and fails with a one-line message naming it.
 juce::Result loadPreset (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, const PresetEntry& preset);
 
 // Why a name cannot be a user preset's file name, or an empty string if it can.
@@ -41,7 +53,7 @@ juce::String suggestedNameForSaving (const juce::String& currentPreset);
 juce::File userPresetFile (const juce::File& folder, const juce::String& name);
 
 // Writes the present settings as a user preset in the folder, in the factory files' format, and
-// makes it the current preset. Replaces an existing file; the caller asks first. Message thread only.
+// makes it the current preset. Replaces an existing file; the caller asks first.
 juce::Result savePreset (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, const juce::File& folder,
                          const juce::String& name);
 

@@ -1,7 +1,5 @@
-#include "PresetLibrary.h"
-#include "CurrentPreset.h"
-#include "PresetFile.h"
-#include "PresetManager.h"
+#include "PresetFolder.h"
+#include "PresetDocument.h"
 
 #include <algorithm>
 
@@ -24,11 +22,8 @@ namespace
         if (file.getParentDirectory() != root)
             return false;
 
-        for (int i = 0; i < (int) factoryPresets.size(); ++i)
-            if (file.getFileNameWithoutExtension() == factoryFileName (i))
-                return true;
-
-        return false;
+        return std::any_of (factoryPresets.begin(), factoryPresets.end(), [&file] (const FactoryPreset& preset)
+                            { return file.getFileNameWithoutExtension() == factoryFileName (preset); });
     }
 
     void addUserPresets (const juce::File& folder, const juce::File& root, std::vector<PresetEntry>& entries)
@@ -44,9 +39,33 @@ namespace
     }
 }
 
-juce::String factoryFileName (int factoryIndex)
+juce::File presetFolder()
 {
-    return juce::File::createLegalFileName (factoryPresets[(size_t) factoryIndex].name);
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("QuorinAudio")
+        .getChildFile ("Norvane")
+        .getChildFile ("Presets");
+}
+
+std::unique_ptr<juce::XmlElement> factoryPresetDocument (const FactoryPreset& preset)
+{
+    return PresetDocument::create (preset.name, settingsOf (preset), true);
+}
+
+void writeMissingFactoryPresets()
+{
+    const auto folder = presetFolder();
+
+    if (! folder.isDirectory() && folder.createDirectory().failed())
+        return;
+
+    for (const auto& preset : factoryPresets)
+    {
+        const auto file = folder.getChildFile (factoryFileName (preset) + ".xml");
+
+        if (! file.existsAsFile())
+            PresetDocument::write (*factoryPresetDocument (preset), file);
+    }
 }
 
 std::vector<PresetEntry> listPresets (const juce::File& folder)
@@ -64,20 +83,26 @@ std::vector<PresetEntry> listPresets (const juce::File& folder)
 
 juce::Result loadPreset (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, const PresetEntry& preset)
 {
+    SettingSet settings;
+
     if (const auto* factory = factoryPresetAt (preset.factoryIndex))
-        return current.load (preset.name, [&]
-        { return applyPresetXml (*createPresetXml (*factory), parameters, UnnamedParameters::reset); });
-
-    std::unique_ptr<juce::XmlElement> document;
-
-    if (auto result = PresetFile::read (preset.file, document); result.failed())
-        return result;
-
-    return current.load (preset.name, [&]
     {
-        const auto result = applyPresetXml (*document, parameters, UnnamedParameters::reset);
-        return result.wasOk() ? result : PresetFile::refusal (preset.file, result.getErrorMessage());
-    });
+        settings = settingsOf (*factory);
+    }
+    else
+    {
+        std::unique_ptr<juce::XmlElement> document;
+
+        if (auto result = PresetDocument::read (preset.file, document); result.failed())
+            return result;
+
+        if (auto result = PresetDocument::readSettings (*document, parameters, PresetDocument::UnnamedParameters::reset, settings);
+            result.failed())
+            return PresetDocument::refusal (preset.file, result.getErrorMessage());
+    }
+
+    current.load ({ preset.name, false }, settings);
+    return juce::Result::ok();
 }
 
 // A name is a path inside the user folder: folders and the preset's own name, joined by "/".
@@ -119,7 +144,7 @@ juce::Result savePreset (juce::AudioProcessorValueTreeState& parameters, Current
         return juce::Result::fail ("Cannot write \"" + name + "\" outside the preset folder");
 
     if ((! file.getParentDirectory().isDirectory() && file.getParentDirectory().createDirectory().failed())
-        || ! writePresetFile (*createPresetXml (name, parameters), file))
+        || ! PresetDocument::write (*PresetDocument::create (name, captureSettings (parameters), false), file))
         return juce::Result::fail ("Cannot write \"" + file.getFileName() + "\"");
 
     current.set ({ name, false });

@@ -1,0 +1,158 @@
+#include "PresetDocument.h"
+#include "plugin/ParameterLayout.h"
+#include "plugin/UntrustedXml.h"
+
+#include <cmath>
+
+namespace PresetDocument
+{
+namespace
+{
+    const juce::Identifier presetNameAttribute { "presetName" };
+    const juce::Identifier pluginVersionAttribute { "pluginVersion" };
+    const juce::Identifier isFactoryAttribute { "isFactory" };
+    namespace Tree = ParameterLayout::Tree;
+
+    // The whole text must be one finite number; the framework's reader ignores the locale.
+    bool parseNumber (const juce::String& text, double& number)
+    {
+        const auto trimmed = text.trim();
+        auto end = trimmed.getCharPointer();
+        number = juce::CharacterFunctions::readDoubleValue (end);
+        return end != trimmed.getCharPointer() && end.isEmpty() && std::isfinite (number);
+    }
+
+    int settingIndexOf (const juce::String& id)
+    {
+        const auto& ids = settingIds();
+        const auto found = std::find (ids.begin(), ids.end(), id);
+        return found != ids.end() ? (int) (found - ids.begin()) : -1;
+    }
+}
+
+std::unique_ptr<juce::XmlElement> create (const juce::String& name, const SettingSet& settings, bool isFactory)
+{
+    auto xml = std::make_unique<juce::XmlElement> (Tree::type);
+    writeSettings (settings, *xml);
+    xml->setAttribute (presetNameAttribute, name);
+    xml->setAttribute (pluginVersionAttribute, "1.0.0");
+    xml->setAttribute (isFactoryAttribute, isFactory ? "1" : "0");
+    return xml;
+}
+
+juce::Result parse (const void* data, size_t size, std::unique_ptr<juce::XmlElement>& document)
+{
+    document.reset();
+
+    auto xml = size <= (size_t) maximumSize ? UntrustedXml::parse (static_cast<const char*> (data), size) : nullptr;
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Tree::type.toString()))
+        return juce::Result::fail ("not a Norvane preset");
+
+    document = std::move (xml);
+    return juce::Result::ok();
+}
+
+juce::Result refusal (const juce::File& file, const juce::String& reason)
+{
+    return juce::Result::fail ("Cannot read \"" + file.getFileName() + "\": " + reason);
+}
+
+juce::Result read (const juce::File& file, std::unique_ptr<juce::XmlElement>& document)
+{
+    document.reset();
+
+    if (! file.existsAsFile())
+        return refusal (file, "no such file");
+
+    if (file.getSize() > maximumSize)
+        return refusal (file, "larger than 1 MB");
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return refusal (file, "cannot be opened");
+
+    if (auto result = parse (bytes.getData(), bytes.getSize(), document); result.failed())
+        return refusal (file, result.getErrorMessage());
+
+    return juce::Result::ok();
+}
+
+// The text goes to a temporary file beside the target, which replaces the target only once
+// all of it is on disk; a failed write leaves the file as it was. A nearly full disk accepts
+// part of a write without reporting an error, so the size is checked too.
+bool write (const juce::XmlElement& document, const juce::File& target)
+{
+    juce::MemoryOutputStream text;
+    document.writeTo (text);
+
+    juce::TemporaryFile temporary (target);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk() || ! out.write (text.getData(), text.getDataSize()))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.getFile().getSize() == (juce::int64) text.getDataSize()
+           && temporary.overwriteTargetFileWithTemporary();
+}
+
+juce::Result readSettings (const juce::XmlElement& document, const juce::AudioProcessorValueTreeState& parameters,
+                           UnnamedParameters unnamed, SettingSet& settings)
+{
+    if (! document.getTagName().equalsIgnoreCase (Tree::type.toString()))
+        return juce::Result::fail ("root element is <" + document.getTagName() + ">, not <Parameters>");
+
+    const auto defaults = defaultSettings (parameters);
+    auto read = unnamed == UnnamedParameters::reset ? defaults : captureSettings (parameters);
+    auto named = false;
+
+    for (const auto* child : document.getChildWithTagNameIterator (Tree::parameterType.toString()))
+    {
+        const auto index = settingIndexOf (child->getStringAttribute (Tree::idProperty));
+
+        if (index < 0)
+            continue;
+
+        named = true;
+        auto& value = read.values[(size_t) index];
+
+        if (! child->hasAttribute (Tree::valueProperty.toString()))
+        {
+            value = defaults.values[(size_t) index];
+            continue;
+        }
+
+        double number = 0.0;
+
+        if (! parseNumber (child->getStringAttribute (Tree::valueProperty), number))
+            return juce::Result::fail ("value of " + settingIds()[(size_t) index] + " is not a number");
+
+        value = (float) number;
+    }
+
+    if (! named)
+        return juce::Result::fail ("no Norvane parameter values");
+
+    settings = read;
+    return juce::Result::ok();
+}
+
+juce::Result apply (const juce::XmlElement& document, juce::AudioProcessorValueTreeState& parameters, UnnamedParameters unnamed)
+{
+    SettingSet settings;
+
+    if (auto result = readSettings (document, parameters, unnamed, settings); result.failed())
+        return result;
+
+    applySettings (parameters, settings);
+    return juce::Result::ok();
+}
+} // namespace PresetDocument

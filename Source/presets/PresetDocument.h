@@ -1,0 +1,53 @@
+#pragma once
+
+#include "plugin/SettingSet.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// The preset file format: a "Parameters" element with presetName, pluginVersion and isFactory,
+// and one PARAM child (id, value) per parameter, in the order of the settings. Reading, writing
+// and applying documents; everything here runs on the message thread or in an offline program.
+namespace PresetDocument
+{
+    // Larger files are refused unread: no preset comes near this size.
+    constexpr juce::int64 maximumSize = 1024 * 1024;
+
+    std::unique_ptr<juce::XmlElement> create (const juce::String& name, const SettingSet& settings, bool isFactory);
+
+    // The preset document a text holds: whole UTF-8, XML, rooted at the parameter tree's
+    // element. Fails with a short reason otherwise.
+    juce::Result parse (const void* data, size_t size, std::unique_ptr<juce::XmlElement>& document);
+
+    // The same for a file, which must exist and be no larger than maximumSize. The reason
+    // names the file: Cannot read "X.xml": not a Norvane preset.
+    juce::Result read (const juce::File& file, std::unique_ptr<juce::XmlElement>& document);
+
+    // The reason a preset file was refused, naming the file for a one-line message.
+    juce::Result refusal (const juce::File& file, const juce::String& reason);
+
+    // Writes a document so that the file is either replaced whole or left as it was.
+    bool write (const juce::XmlElement& document, const juce::File& target);
+
+    // What a preset does to the parameters it does not name: a document applied on top of
+    // other settings keeps them; a preset loaded as a whole sets them to their defaults.
+    enum class UnnamedParameters
+    {
+        keep,
+        reset
+    };
+
+    // The settings a document holds, on top of the parameters' present values or their
+    // defaults. A PARAM without a value stands for the parameter's default. Anything that is not
+    // a preset (wrong root, no known parameter, a value that is not a number) fails with a short
+    // reason and leaves the settings as they were.
+    juce::Result readSettings (const juce::XmlElement& document, const juce::AudioProcessorValueTreeState& parameters,
+                               UnnamedParameters unnamed, SettingSet& settings);
+
+    // Sets the parameters to the settings the document holds, each changed one as a gesture so
+    // that a host records it; values out of range are clamped. A refused document changes
+    // nothing.
+    juce::Result apply (const juce::XmlElement& document, juce::AudioProcessorValueTreeState& parameters,
+                        UnnamedParameters unnamed = UnnamedParameters::keep);
+}
