@@ -2,6 +2,7 @@
 #include "ProcessorProbe.h"
 #include "RendererRun.h"
 #include "SettingMeasurements.h"
+#include "dsp/CohesionEngine.h"
 #include "dsp/TransientSoftener.h"
 #include "dsp/WarmthCompressor.h"
 
@@ -272,6 +273,11 @@ TEST (ManualFigures, ResponsePlots)
         { "spectralTilt=-100", 0, Reading::highest, 0.0, 6.5, 0.25 }, // lows up by about 6.5 dB
         { "spectralTilt=-100", 0, Reading::lowest, 0.0, -7.0, 0.25 }, // highs down by about 7 dB
         { "spectralTilt=100", 0, Reading::highest, 0.0, 7.0, 0.25 },  // and the opposite
+        { "presence=9.6", 0, Reading::highestAt, 0.0, 3000.0, 300.0 }, // a peak at 3 kHz
+        { "presence=9.6", 0, Reading::highest, 0.0, 4.8, 0.15 },     // of 4.8 dB at the ends of the range
+        { "presence=-9.6", 0, Reading::lowest, 0.0, -4.8, 0.15 },
+        { "presence=-9.6", 2, Reading::lowest, 0.0, -9.2, 0.15 },    // a cut cuts deeper the louder the band
+        { "presence=0.5", 0, Reading::widestGapToLouder, 0.0, 0.0, 0.01 }, // up to 0.5 dB it does not listen to the band
         { "presence=6", 0, Reading::highest, 0.0, 3.3, 0.15 },       // about +3.3 dB at -30 dBFS
         { "presence=6", 1, Reading::highest, 0.0, 1.7, 0.15 },       // +1.7 dB at -18 dBFS
         { "presence=6", 2, Reading::lowest, 0.0, -1.5, 0.15 },       // a dip of 1.5 dB at -6 dBFS
@@ -486,11 +492,48 @@ double glideMs (const char* id, float to, OnePoleSmoother& (ProcessorProbe::*smo
     return timeConstantMs (values, 0);
 }
 
+// The cohesion engine's gain in dB on the band of a steady sine in both channels, after a
+// second: the low band below 500 Hz, the mid band up to 2 kHz, the high band above.
+double settledCohesionBandGainDb (float cohesionPercent, double frequency, double peakDb)
+{
+    CohesionEngine stage;
+    prepare (stage, measuringSampleRate);
+    updateControls (stage, cohesionPercent);
+
+    auto left = sineOf (frequency, juce::Decibels::decibelsToGain (peakDb), (int) measuringSampleRate);
+    auto right = left;
+    stage.process (left.data(), right.data(), (int) left.size());
+    const auto gain = frequency < 500.0 ? stage.lowBandGain : frequency < 2000.0 ? stage.midBandGain : stage.highBandGain;
+    return juce::Decibels::gainToDecibels ((double) gain);
+}
+
+// The lowest level of a steady sine, in dBFS peak, at which its band's gain leaves unity,
+// found by halving to a hundredth of a dB.
+double cohesionOnsetDb (float cohesionPercent, double frequency)
+{
+    double below = -80.0, above = 0.0;
+    while (above - below > 0.01)
+    {
+        const auto level = 0.5 * (below + above);
+        (std::abs (settledCohesionBandGainDb (cohesionPercent, frequency, level)) > 0.001 ? above : below) = level;
+    }
+    return above;
+}
+
+// The ratio of the band's straight part, from two levels far above the threshold.
+double cohesionRatio (float cohesionPercent, double frequency)
+{
+    constexpr double louder = -6.0, quieter = -12.0;
+    const auto slope = (settledCohesionBandGainDb (cohesionPercent, frequency, louder)
+                        - settledCohesionBandGainDb (cohesionPercent, frequency, quieter)) / (louder - quieter);
+    return 1.0 / (1.0 + slope);
+}
+
 // A settled steady sine's gain in dB through the processor: the output's fitted amplitude over
-// the last half second against the input's.
+// the last half second of two against the input's.
 double steadyGainDb (const juce::StringArray& assignments, double frequency, double levelDb)
 {
-    const auto out = renderSine (assignments, frequency, levelDb, 1.0);
+    const auto out = renderSine (assignments, frequency, levelDb, 2.0);
     const auto window = (int) (0.5 * measuringSampleRate);
     const auto amplitude = sineAmplitude (out.getReadPointer (0, out.getNumSamples() - window), window, frequency, measuringSampleRate);
     return juce::Decibels::gainToDecibels (amplitude) - levelDb;
@@ -516,9 +559,9 @@ double stereoGain (float stereoPercent, bool side, double frequency)
 }
 } // namespace
 
-// The manual's figures for the controls' glides and the warmth, transient and stereo stages,
-// each measured on the stage or through the processor, against the figure as the manual gives it. The tolerances are the
-// manual's rounding.
+// The manual's figures for the controls' glides and the warmth, transient, cohesion and stereo
+// stages, each measured on the stage or through the processor, against the figure as the manual
+// gives it. The tolerances are the manual's rounding.
 TEST (ManualFigures, StageFigures)
 {
     struct Figure
@@ -549,6 +592,13 @@ TEST (ManualFigures, StageFigures)
         { "OUT: glide, ms", [] { return glideMs ("outputGain", -12.0f, &ProcessorProbe::outputGainSmoother); }, 50.0, 1.0 },
         { "DRY / WET: glide, ms", [] { return glideMs ("mix", 0.0f, &ProcessorProbe::mixSmoother); }, 50.0, 1.0 },
         { "WARMTH: glide, ms", [] { return glideMs ("warmth", 100.0f, &ProcessorProbe::warmthSmoother); }, 100.0, 2.0 },
+
+        { "COHESION 25 %: a 1 kHz sine moves its band from, dBFS", [] { return cohesionOnsetDb (25.0f, 1000.0); }, -22.0, 0.5 },
+        { "COHESION 100 %: a 1 kHz sine moves its band from, dBFS", [] { return cohesionOnsetDb (100.0f, 1000.0); }, -35.0, 0.5 },
+        { "COHESION 100 %: the lift just over the threshold, dB", [] { return settledCohesionBandGainDb (100.0f, 1000.0, cohesionOnsetDb (100.0f, 1000.0) + 0.05); }, 6.0, 0.1 },
+        { "COHESION 100 %: ratio", [] { return cohesionRatio (100.0f, 1000.0); }, 6.0, 0.1 },
+        { "COHESION 100 %: a 1 kHz sine at -7 dBFS passes unchanged, dB", [] { return steadyGainDb ({ "cohesion=100" }, 1000.0, -7.0); }, 0.0, 0.05 },
+        { "COHESION 100 %: and one at -6 dBFS does not, dB", [] { return steadyGainDb ({ "cohesion=100" }, 1000.0, -6.0); }, -0.7, 0.1 },
 
         { "STEREO -100: side", [] { return stereoGain (-100.0f, true, 10000.0); }, 0.40, 0.005 },
         { "STEREO -100: mid", [] { return stereoGain (-100.0f, false, 10000.0); }, 1.08, 0.005 },
