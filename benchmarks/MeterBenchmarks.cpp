@@ -49,7 +49,7 @@ void MeterDisplayTick (benchmark::State& state)
     constexpr double ticksPerSecond = 30.0;
     NorvaneProcessor processor;
     TestSupport::engageEveryStage (processor, BenchmarkSetup::settings);
-    processor.autoGainEnabled = true;
+    processor.shared.autoGainEnabled = true;
     processor.prepareToPlay (sampleRate, blockSize);
     const auto material = BenchmarkSetup::programMaterial (sampleRate);
     BenchmarkSetup::BlockFeeder feeder (material, blockSize);

@@ -47,8 +47,8 @@ void writeSeeds (const juce::File& folder)
         for (const auto& [id, value] : values)
             TestSupport::setParameter (changed, id, value);
 
-        changed.autoGainEnabled = true;
-        changed.oversamplingMode = 2;
+        changed.shared.autoGainEnabled = true;
+        changed.shared.oversamplingMode = 2;
         juce::MemoryBlock block;
         changed.getStateInformation (block);
         writeSeed (folder, "state-every-parameter-changed", block);

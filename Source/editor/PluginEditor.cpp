@@ -165,7 +165,7 @@ NorvaneEditor::NorvaneEditor (NorvaneProcessor& p)
     // A host's restore can change the gain-match switch and the A/B slot under an open editor.
     presetBar.onProcessorChange = [this]
     {
-        gainMatchButton.setToggleState (norvaneProcessor.autoGainEnabled.load (std::memory_order_relaxed), juce::dontSendNotification);
+        gainMatchButton.setToggleState (norvaneProcessor.shared.autoGainEnabled.load (std::memory_order_relaxed), juce::dontSendNotification);
         compareBar.refresh();
     };
     addAndMakeVisible (presetBar);
@@ -422,13 +422,13 @@ void NorvaneEditor::setUpGainMatchButton()
 {
     gainMatchButton.setButtonText ("GAIN MATCH");
     gainMatchButton.setClickingTogglesState (true);
-    gainMatchButton.setToggleState (norvaneProcessor.autoGainEnabled.load (std::memory_order_relaxed), juce::dontSendNotification);
+    gainMatchButton.setToggleState (norvaneProcessor.shared.autoGainEnabled.load (std::memory_order_relaxed), juce::dontSendNotification);
     gainMatchButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     gainMatchButton.setColour (juce::TextButton::buttonOnColourId, Colors::mint);
     gainMatchButton.setColour (juce::TextButton::textColourOffId, Colors::textLabel);
     gainMatchButton.setColour (juce::TextButton::textColourOnId, Colors::litButtonText);
     gainMatchButton.onClick = [this]
-    { norvaneProcessor.autoGainEnabled.store (gainMatchButton.getToggleState(), std::memory_order_relaxed); };
+    { norvaneProcessor.shared.autoGainEnabled.store (gainMatchButton.getToggleState(), std::memory_order_relaxed); };
     addAndMakeVisible (gainMatchButton);
 }
 
@@ -477,7 +477,7 @@ void NorvaneEditor::setUpZoom()
     // zoom sizes the window.
     setResizeLimits (editorWidth, editorHeight, editorWidth, editorHeight);
 
-    const auto sessionZoom = norvaneProcessor.editorZoom.load (std::memory_order_relaxed);
+    const auto sessionZoom = norvaneProcessor.shared.editorZoom.load (std::memory_order_relaxed);
     showZoom (sessionZoom > 0.0f ? sessionZoom : EditorZoom::remembered());
 }
 
@@ -490,7 +490,7 @@ void NorvaneEditor::setScaleFactor (float newScale)
 void NorvaneEditor::chooseZoom (float newZoom)
 {
     showZoom (newZoom);
-    norvaneProcessor.editorZoom.store (zoom, std::memory_order_relaxed);
+    norvaneProcessor.shared.editorZoom.store (zoom, std::memory_order_relaxed);
     EditorZoom::remember (zoom);
 }
 

@@ -114,7 +114,7 @@ void NorvaneProcessor::setIComponentHandler (Steinberg::FUnknown* handler) { vst
 // Without audio the meters would hold the last block's levels; they show silence instead.
 void NorvaneProcessor::releaseResources()
 {
-    audioRunning.store (false, std::memory_order_relaxed);
+    shared.audioRunning.store (false, std::memory_order_relaxed);
     publishSilence (meterValues);
 }
 
@@ -194,9 +194,9 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     prepare (inputMeter, hostRate);
     prepare (outputMeter, hostRate);
 
-    startMode (oversamplingMode.load (std::memory_order_relaxed));
+    startMode (shared.oversamplingMode.load (std::memory_order_relaxed));
     latencyReport.tellNow (dryPath.dryDelaySamples);
-    audioRunning.store (true, std::memory_order_relaxed);
+    shared.audioRunning.store (true, std::memory_order_relaxed);
 }
 
 // Starts processing in a mode from rest: smoothers at the present values, stages prepared
@@ -233,12 +233,12 @@ void NorvaneProcessor::followOversamplingChoice() noexcept
 {
     const auto choice = (int) oversamplingParam->load (std::memory_order_relaxed);
 
-    if (choice != oversamplingMode.load (std::memory_order_relaxed))
-        oversamplingMode.store (choice, std::memory_order_relaxed);
+    if (choice != shared.oversamplingMode.load (std::memory_order_relaxed))
+        shared.oversamplingMode.store (choice, std::memory_order_relaxed);
 
-    if (oversamplingMode.load (std::memory_order_relaxed) != preparedMode)
+    if (shared.oversamplingMode.load (std::memory_order_relaxed) != preparedMode)
     {
-        startMode (oversamplingMode.load (std::memory_order_relaxed));
+        startMode (shared.oversamplingMode.load (std::memory_order_relaxed));
         latencyReport.post (dryPath.dryDelaySamples);
     }
 }
@@ -337,7 +337,7 @@ void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannel
         mixInto (dryPath, mixSmoother, channels.data(), numChannels, numSamples, 1);
     }
 
-    const auto matchingGain = autoGainEnabled.load (std::memory_order_relaxed);
+    const auto matchingGain = shared.autoGainEnabled.load (std::memory_order_relaxed);
     if (matchingGain)
         applyGainMatching (gainMatching, dryPath.dryBuffer.getArrayOfReadPointers(), channels.data(), numChannels, numSamples);
 
@@ -435,9 +435,9 @@ void NorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto preset = session.currentPreset.get();
     EngineSettings settings;
-    settings.autoGainEnabled = autoGainEnabled.load (std::memory_order_relaxed);
-    settings.oversamplingMode = oversamplingMode.load (std::memory_order_relaxed);
-    settings.editorZoom = editorZoom.load (std::memory_order_relaxed);
+    settings.autoGainEnabled = shared.autoGainEnabled.load (std::memory_order_relaxed);
+    settings.oversamplingMode = shared.oversamplingMode.load (std::memory_order_relaxed);
+    settings.editorZoom = shared.editorZoom.load (std::memory_order_relaxed);
     settings.presetName = preset.name;
     settings.presetModified = preset.modified;
     settings.slotBActive = session.activeSlot() == EditSession::Slot::b;
@@ -457,7 +457,7 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (const auto mode = restored->oversamplingMode)
     {
-        oversamplingMode.store (*mode, std::memory_order_relaxed);
+        shared.oversamplingMode.store (*mode, std::memory_order_relaxed);
 
         // The host learns the restored mode's latency now, before the block that switches to
         // it: hosts that read the latency after each block would otherwise see the old one first.
@@ -466,10 +466,10 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     if (const auto enabled = restored->autoGainEnabled)
-        autoGainEnabled.store (*enabled, std::memory_order_relaxed);
+        shared.autoGainEnabled.store (*enabled, std::memory_order_relaxed);
 
     if (const auto zoom = restored->editorZoom)
-        editorZoom.store (*zoom, std::memory_order_relaxed);
+        shared.editorZoom.store (*zoom, std::memory_order_relaxed);
     session.currentPreset.set ({ restored->presetName, restored->presetModified });
 
     std::optional<EditSession::SlotContents> inactive;
@@ -484,7 +484,7 @@ void chooseOversampling (NorvaneProcessor& processor, int mode)
 {
     auto* parameter = processor.apvts.getParameter (ParameterLayout::IDs::oversampling);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) mode));
-    processor.oversamplingMode.store (mode, std::memory_order_relaxed);
+    processor.shared.oversamplingMode.store (mode, std::memory_order_relaxed);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

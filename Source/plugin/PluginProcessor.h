@@ -16,6 +16,7 @@
 #include "engine/LatencyReport.h"
 #include "engine/Metering.h"
 #include "engine/OnePoleSmoother.h"
+#include "SharedWithEditor.h"
 #include "StandaloneDeviceKeeper.h"
 #include "Vst3HostEcho.h"
 
@@ -60,16 +61,7 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     EditSession session { apvts };
 
-    // The oversampling choice (0 Off, 1 2x, 2 4x) the engine is prepared for and processes with.
-    std::atomic<int> oversamplingMode { 0 };
-    std::atomic<bool> autoGainEnabled { false };
-
-    // Between preparation and release: whether the host, or the Standalone's audio device,
-    // runs the processor.
-    std::atomic<bool> audioRunning { false };
-
-    // The editor zoom chosen in this session, kept in its state; 0 until one is chosen.
-    std::atomic<float> editorZoom { 0.0f };
+    SharedWithEditor shared;
 
     // What the meters show, as the last processed block left it.
     const MeterValues& meters() const noexcept { return meterValues; }

@@ -89,22 +89,22 @@ TEST_F (EditorBindings, GainMatchClicksTurnTheProcessorFlagOnAndOff)
 
     EditorTestInput::click (editor->gainMatchButton);
     EXPECT_TRUE (editor->gainMatchButton.getToggleState());
-    EXPECT_TRUE (processor.autoGainEnabled.load());
+    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
 
     EditorTestInput::click (editor->gainMatchButton);
     EXPECT_FALSE (editor->gainMatchButton.getToggleState());
-    EXPECT_FALSE (processor.autoGainEnabled.load());
+    EXPECT_FALSE (processor.shared.autoGainEnabled.load());
 }
 
 TEST_F (EditorBindings, GainMatchShowsTheFlagTheEditorOpensWith)
 {
     processor.editorBeingDeleted (editor.get());
     editor.reset();
-    processor.autoGainEnabled = true;
+    processor.shared.autoGainEnabled = true;
 
     editor = std::make_unique<NorvaneEditor> (processor);
     EXPECT_TRUE (editor->gainMatchButton.getToggleState());
-    EXPECT_TRUE (processor.autoGainEnabled.load());
+    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
 }
 
 class EditorReset : public EditorTest, public ::testing::WithParamInterface<bool>
@@ -140,7 +140,7 @@ TEST_P (EditorReset, ReturnsAllTwelveParametersToDefaultAndLeavesGainMatchAlone)
 
     EXPECT_EQ (editor->settingsOverlay.oversamplingBox.getText(), "Off");
     EXPECT_TRUE (editor->gainMatchButton.getToggleState());
-    EXPECT_TRUE (processor.autoGainEnabled.load());
+    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
     EXPECT_EQ (editor->settingsOverlay.isVisible(), fromOverlay) << "resetting from the overlay keeps it open";
 }
 

@@ -192,7 +192,7 @@ TEST_F (PresetBarTest, GainMatchAndTheBarFollowARestoredState)
 {
     NorvaneProcessor session;
     session.setCurrentProgram (12);
-    session.autoGainEnabled = true;
+    session.shared.autoGainEnabled = true;
     TestSupport::setParameter (session, IDs::cohesion, 5.0f);
     juce::MemoryBlock block;
     session.getStateInformation (block);
@@ -202,7 +202,7 @@ TEST_F (PresetBarTest, GainMatchAndTheBarFollowARestoredState)
     bar().refresh();
 
     EXPECT_TRUE (editor->gainMatchButton.getToggleState());
-    EXPECT_TRUE (processor.autoGainEnabled.load()) << "following is not writing";
+    EXPECT_TRUE (processor.shared.autoGainEnabled.load()) << "following is not writing";
     EXPECT_EQ (processor.session.currentPreset.get().name, "Mix Glue");
     EXPECT_GT (markPixels(), 4);
 }

@@ -30,7 +30,7 @@ TEST (BlockChain, EmptyBlocksChangeNothing)
     processor.processBlock (noChannels, midi);
 
     EXPECT_EQ (ProcessorProbe (processor).inputGainSmoother().target, 0.0f);
-    EXPECT_EQ (processor.oversamplingMode.load(), 0);
+    EXPECT_EQ (processor.shared.oversamplingMode.load(), 0);
     EXPECT_EQ (processor.getLatencySamples(), ProcessorProbe (processor).dryPath().dryDelaySamples);
     EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayWritePos, 0);
 }
@@ -153,7 +153,7 @@ TEST (BlockChain, OversamplingChangeSwitchesInsideTheNextBlock)
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
 
-    EXPECT_EQ (processor.oversamplingMode.load(), 1);
+    EXPECT_EQ (processor.shared.oversamplingMode.load(), 1);
     EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelaySamples, latencyOfMode (1));
     EXPECT_FLOAT_EQ (ProcessorProbe (processor).inputGainSmoother().current, 9.0f) << "smoothers jump to the present values";
     EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayWritePos, 400) << "the delay line restarted from position 0, at the oversampled rate";
@@ -169,7 +169,7 @@ TEST (BlockChain, RestoredModeIsPreparedBeforeItIsProcessed)
     // A restore that sets both the parameter and the mode to 4x: the parameter matches the
     // mode, but the engine is still prepared for Off.
     setParameter (processor, "oversampling", 2.0f);
-    processor.oversamplingMode = 2;
+    processor.shared.oversamplingMode = 2;
 
     juce::AudioBuffer<float> block (2, 64);
     block.clear();

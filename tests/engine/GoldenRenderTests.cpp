@@ -112,7 +112,7 @@ juce::AudioBuffer<float> render (const RenderCase& c)
     setParameter (processor, "outputGain", 2.5f);
     setParameter (processor, "mix", 85.0f);
     chooseOversampling (processor, c.mode);
-    processor.autoGainEnabled = true;
+    processor.shared.autoGainEnabled = true;
 
     if (c.numChannels == 1)
         useChannels (processor, 1);

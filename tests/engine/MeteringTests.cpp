@@ -308,7 +308,7 @@ TEST (MeterGainMatching, ReadsTheCorrectionWhileOn)
     {
         NorvaneProcessor processor;
         setParameter (processor, IDs::warmth, 100.0f);
-        processor.autoGainEnabled = on;
+        processor.shared.autoGainEnabled = on;
         processor.prepareToPlay (44100.0, 512);
         processTone (processor, 2, 44100.0, 512, minusSixDb, 3.0);
 

@@ -77,10 +77,10 @@ TEST (ProcessorConstruction, StartsUnpreparedWithDefaults)
 {
     NorvaneProcessor processor;
 
-    EXPECT_EQ (processor.oversamplingMode.load(), 0);
+    EXPECT_EQ (processor.shared.oversamplingMode.load(), 0);
     EXPECT_EQ (ProcessorProbe (processor).preparedSampleRate(), 44100.0);
     EXPECT_EQ (ProcessorProbe (processor).preparedBlockSize(), 512);
-    EXPECT_FALSE (processor.autoGainEnabled.load());
+    EXPECT_FALSE (processor.shared.autoGainEnabled.load());
     EXPECT_EQ (ProcessorProbe (processor).oversampler2x(), nullptr);
     EXPECT_EQ (ProcessorProbe (processor).oversampler4x(), nullptr);
     EXPECT_EQ (ProcessorProbe (processor).dryPath().dryBuffer.getNumChannels(), 0);
@@ -97,7 +97,7 @@ TEST_P (ProcessorPreparation, BuildsBothOversamplersAndSizesTheDryPath)
 {
     const int mode = GetParam();
     NorvaneProcessor processor;
-    processor.oversamplingMode = mode;
+    processor.shared.oversamplingMode = mode;
     processor.prepareToPlay (48000.0, 256);
 
     ASSERT_NE (ProcessorProbe (processor).oversampler2x(), nullptr);

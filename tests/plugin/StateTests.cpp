@@ -79,15 +79,15 @@ const Values nonDefaultValues {
 void makeNonDefault (NorvaneProcessor& processor)
 {
     setParameters (processor, nonDefaultValues);
-    processor.autoGainEnabled = true;
-    processor.oversamplingMode = 1;
+    processor.shared.autoGainEnabled = true;
+    processor.shared.oversamplingMode = 1;
 }
 
 void expectNonDefault (NorvaneProcessor& processor)
 {
     expectValues (processor, nonDefaultValues);
-    EXPECT_TRUE (processor.autoGainEnabled.load());
-    EXPECT_EQ (processor.oversamplingMode.load(), 1);
+    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
+    EXPECT_EQ (processor.shared.oversamplingMode.load(), 1);
 }
 }
 
@@ -95,8 +95,8 @@ TEST (PluginState, RoundTripReproducesEveryValueAndBothSettings)
 {
     NorvaneProcessor source;
     setParameters (source, nonDefaultValues);
-    source.autoGainEnabled = true;
-    source.oversamplingMode = 2;
+    source.shared.autoGainEnabled = true;
+    source.shared.oversamplingMode = 2;
 
     NorvaneProcessor restored;
     restoreState (restored, saveState (source));
@@ -104,8 +104,8 @@ TEST (PluginState, RoundTripReproducesEveryValueAndBothSettings)
     const auto restoredValues = valuesOf (restored);
     ASSERT_EQ (restoredValues.size(), 12u);
     expectValues (restored, nonDefaultValues);
-    EXPECT_TRUE (restored.autoGainEnabled.load());
-    EXPECT_EQ (restored.oversamplingMode.load(), 2);
+    EXPECT_TRUE (restored.shared.autoGainEnabled.load());
+    EXPECT_EQ (restored.shared.oversamplingMode.load(), 2);
 }
 
 // A session saved by version 1.0.0 and kept as it was written: hosts hand such blocks back
@@ -122,8 +122,8 @@ TEST (PluginState, SessionSavedByTheFirstReleaseOpensUnchanged)
                                { IDs::warmth, 47.0f },        { IDs::character, -38.0f },   { IDs::transientSoftness, 22.0f },
                                { IDs::attackSmooth, 81.0f },  { IDs::spectralTilt, -64.0f }, { IDs::presence, 3.7f },
                                { IDs::cohesion, 55.0f },      { IDs::stereoFocus, -17.0f }, { IDs::oversampling, 2.0f } });
-    EXPECT_TRUE (processor.autoGainEnabled.load());
-    EXPECT_EQ (processor.oversamplingMode.load(), 2);
+    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
+    EXPECT_EQ (processor.shared.oversamplingMode.load(), 2);
 
     EXPECT_EQ (saveState (processor), session) << "the same settings are now saved differently";
 }
@@ -137,16 +137,16 @@ TEST (PluginState, FreshInstanceRoundTripKeepsDefaults)
     restoreState (restored, saveState (source));
 
     EXPECT_EQ (valuesOf (restored), valuesOf (source));
-    EXPECT_FALSE (restored.autoGainEnabled.load());
-    EXPECT_EQ (restored.oversamplingMode.load(), 0);
+    EXPECT_FALSE (restored.shared.autoGainEnabled.load());
+    EXPECT_EQ (restored.shared.oversamplingMode.load(), 0);
 }
 
 TEST (PluginState, BlockHoldsTheParameterTreeWithBothSettingsAsRootAttributes)
 {
     NorvaneProcessor processor;
     setParameter (processor, IDs::warmth, 42.0f);
-    processor.autoGainEnabled = true;
-    processor.oversamplingMode = 2;
+    processor.shared.autoGainEnabled = true;
+    processor.shared.oversamplingMode = 2;
 
     const auto block = saveState (processor);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
@@ -171,7 +171,7 @@ TEST (PluginState, SavingTwiceGivesIdenticalBytes)
 {
     NorvaneProcessor processor;
     setParameters (processor, nonDefaultValues);
-    processor.autoGainEnabled = true;
+    processor.shared.autoGainEnabled = true;
 
     const auto first = saveState (processor);
     const auto second = saveState (processor);
@@ -199,8 +199,8 @@ TEST (PluginState, RootTagIsMatchedIgnoringCase)
                                            R"(<PARAM id="warmth" value="50"/></parameters>)"));
 
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 50.0f);
-    EXPECT_TRUE (processor.autoGainEnabled.load());
-    EXPECT_EQ (processor.oversamplingMode.load(), 1);
+    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
+    EXPECT_EQ (processor.shared.oversamplingMode.load(), 1);
 }
 
 TEST (PluginState, MissingRootAttributeLeavesItsSettingUnchanged)
@@ -228,8 +228,8 @@ TEST (PluginState, MissingRootAttributeLeavesItsSettingUnchanged)
                                                + R"(<PARAM id="cohesion" value="12"/></Parameters>)"));
 
         EXPECT_FLOAT_EQ (valueOf (processor, IDs::cohesion), 12.0f) << c.rootAttributes;
-        EXPECT_EQ (processor.autoGainEnabled.load(), c.expectedAutoGain) << c.rootAttributes;
-        EXPECT_EQ (processor.oversamplingMode.load(), c.expectedMode) << c.rootAttributes;
+        EXPECT_EQ (processor.shared.autoGainEnabled.load(), c.expectedAutoGain) << c.rootAttributes;
+        EXPECT_EQ (processor.shared.oversamplingMode.load(), c.expectedMode) << c.rootAttributes;
     }
 }
 
@@ -240,11 +240,11 @@ TEST (PluginState, OversamplingModeOutsideItsRangeIsClamped)
     for (const auto& [text, expected] : cases)
     {
         NorvaneProcessor processor;
-        processor.oversamplingMode = 1;
+        processor.shared.oversamplingMode = 1;
 
         restoreState (processor, blockFromXml (juce::String (R"(<Parameters oversamplingMode=")") + text + R"("/>)"));
 
-        EXPECT_EQ (processor.oversamplingMode.load(), expected) << text;
+        EXPECT_EQ (processor.shared.oversamplingMode.load(), expected) << text;
     }
 }
 
@@ -410,7 +410,7 @@ TEST (PluginState, RestoreWhileAnotherThreadProcessesBlocks)
     {
         NorvaneProcessor source;
         setParameters (source, values);
-        source.autoGainEnabled = autoGain;
+        source.shared.autoGainEnabled = autoGain;
         return saveState (source);
     };
 
@@ -460,5 +460,5 @@ TEST (PluginState, RestoreWhileAnotherThreadProcessesBlocks)
     EXPECT_EQ (strayValues.load(), 0);
     EXPECT_GE (blocksProcessed.load(), 10);
     expectValues (processor, second);
-    EXPECT_TRUE (processor.autoGainEnabled.load());
+    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
 }

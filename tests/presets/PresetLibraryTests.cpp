@@ -212,7 +212,7 @@ TEST_F (Presets, ChoosingTheSamePresetAgainAfterAnEditLoadsItAgain)
 TEST_F (Presets, LoadingSetsEveryParameterAsOneGestureAndLeavesGainMatchAlone)
 {
     NorvaneProcessor processor;
-    processor.autoGainEnabled = true;
+    processor.shared.autoGainEnabled = true;
     GestureCounter gestures;
     processor.addListener (&gestures);
 
@@ -224,7 +224,7 @@ TEST_F (Presets, LoadingSetsEveryParameterAsOneGestureAndLeavesGainMatchAlone)
         EXPECT_EQ (gestures.begun[i], 1) << i;
         EXPECT_EQ (gestures.ended[i], 1) << i;
     }
-    EXPECT_TRUE (processor.autoGainEnabled.load());
+    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
 }
 
 TEST_F (Presets, UserFileSetsWhatItNamesClampsOutOfRangeIgnoresUnknownIdsAndDefaultsTheRest)

@@ -74,7 +74,7 @@ void automate (NorvaneProcessor& processor, Progress& progress)
                 parameter->setValueNotifyingHost (random.nextFloat());
         }
 
-        processor.autoGainEnabled = random.nextBool();
+        processor.shared.autoGainEnabled = random.nextBool();
         ++progress.automationRounds;
         std::this_thread::yield();
     }

@@ -25,7 +25,7 @@ double runSeconds()
 TEST (LongRun, AnHourOfAutomatedMaterialStaysFiniteBoundedAndMatchedWithinTwelveDecibels)
 {
     NorvaneProcessor processor;
-    processor.autoGainEnabled = true;
+    processor.shared.autoGainEnabled = true;
     prepareInMode (processor, rate, blockSize, 2);
 
     SongMaterial material (rate, 17);

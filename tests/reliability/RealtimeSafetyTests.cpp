@@ -67,7 +67,7 @@ TEST_P (SteadyStateBlocks, NeitherAllocateNorLock)
         ASSERT_TRUE (useChannels (processor, 1));
     }
 
-    processor.autoGainEnabled = true;
+    processor.shared.autoGainEnabled = true;
     prepareInMode (processor, rate, prepared, s.mode);
 
     SongMaterial material (rate, 3);
@@ -87,7 +87,7 @@ TEST_P (SteadyStateBlocks, NeitherAllocateNorLock)
             view.setSample (0, length / 3, 10.0f); // above full scale at any input gain
 
         if (n % 7 == 0)
-            processor.autoGainEnabled = ! processor.autoGainEnabled.load();
+            processor.shared.autoGainEnabled = ! processor.shared.autoGainEnabled.load();
 
         automateEveryParameter (processor, random);
 
@@ -139,7 +139,7 @@ TEST (OversamplingChange, NeitherAllocatesNorLocksInAnyDirection)
         material.fill (block);
         const auto counts = countedProcessBlock (processor, block);
 
-        EXPECT_EQ (processor.oversamplingMode.load(), mode);
+        EXPECT_EQ (processor.shared.oversamplingMode.load(), mode);
         EXPECT_EQ (counts.allocations, 0) << "to mode " << mode;
         EXPECT_EQ (counts.deallocations, 0) << "to mode " << mode;
         EXPECT_EQ (counts.locks, 0) << "to mode " << mode;
@@ -164,7 +164,7 @@ TEST (OversamplingChange, FirstBlockAfterARestoreNeitherAllocatesNorLocks)
     material.fill (block);
     const auto counts = countedProcessBlock (processor, block);
 
-    EXPECT_EQ (processor.oversamplingMode.load(), 1);
+    EXPECT_EQ (processor.shared.oversamplingMode.load(), 1);
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.deallocations, 0);
     EXPECT_EQ (counts.locks, 0);

@@ -22,7 +22,7 @@ TEST_F (RendererTest, RenderOfAFileEqualsTheInProcessResult)
     setParameter (processor, "warmth", 40.0f);
     setParameter (processor, "stereoFocus", -30.0f);
     chooseOversampling (processor, 1);
-    processor.autoGainEnabled = true;
+    processor.shared.autoGainEnabled = true;
 
     OfflineRenderSettings settings;
     settings.sampleRate = 48000.0;
@@ -74,8 +74,8 @@ TEST_F (RendererTest, SavesTheStateBlockOfTheRenderedSettings)
 
     NorvaneProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_TRUE (restored.autoGainEnabled.load());
-    EXPECT_EQ (restored.oversamplingMode.load(), 2);
+    EXPECT_TRUE (restored.shared.autoGainEnabled.load());
+    EXPECT_EQ (restored.shared.oversamplingMode.load(), 2);
     EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("inputGain")->load(), -3.5f);
     EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("warmth")->load(), 40.0f);
     EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("presence")->load(), 2.0f);
@@ -95,7 +95,7 @@ TEST_F (RendererTest, RestoresTheSettingsAfterPreparationWhenAsked)
     NorvaneProcessor session;
     applySettings (session.apvts, settingsOf (*findFactoryPreset ("Tape Console")));
     setParameter (session, "outputGain", -4.0f);
-    session.autoGainEnabled = true;
+    session.shared.autoGainEnabled = true;
     juce::MemoryBlock state;
     session.getStateInformation (state);
 

@@ -324,7 +324,7 @@ juce::Result snapshot (const Options& options)
         return result;
 
     // The editor opens at the zoom a session gives it, never at the user's remembered one.
-    processor.editorZoom.store (options.snapshotZoom.value_or (EditorZoom::standard));
+    processor.shared.editorZoom.store (options.snapshotZoom.value_or (EditorZoom::standard));
     playDemoPhraseForMeters (processor);
 
     if (auto result = writeEditorSnapshot (processor, options.snapshot, options.readout); result.failed())

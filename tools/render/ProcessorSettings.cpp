@@ -121,7 +121,7 @@ juce::Result configure (NorvaneProcessor& processor, const ProcessorSettings& se
             return result;
 
     if (settings.gainMatch.isNotEmpty())
-        processor.autoGainEnabled = settings.gainMatch == "on";
+        processor.shared.autoGainEnabled = settings.gainMatch == "on";
 
     // The engine starts in the chosen mode, as it does after a host restores this setting.
     chooseOversampling (processor, (int) processor.apvts.getRawParameterValue (ParameterLayout::IDs::oversampling)->load());
@@ -138,6 +138,6 @@ juce::String settingsText (NorvaneProcessor& processor)
             changed.add (parameter.getParameterID() + "=" + parameter.getCurrentValueAsText());
     }
 
-    changed.add (juce::String ("gain-match=") + (processor.autoGainEnabled ? "on" : "off"));
+    changed.add (juce::String ("gain-match=") + (processor.shared.autoGainEnabled ? "on" : "off"));
     return changed.joinIntoString (" ");
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <atomic>
+
+// What the processor and its editor share beyond the parameters: atomics, so that the audio
+// thread, the message thread and a host's restore may each look at any time.
+struct SharedWithEditor
+{
+    // The oversampling choice (0 Off, 1 2x, 2 4x) the engine is prepared for and processes with.
+    std::atomic<int> oversamplingMode { 0 };
+    std::atomic<bool> autoGainEnabled { false };
+
+    // Between preparation and release: whether the host, or the Standalone's audio device,
+    // runs the processor.
+    std::atomic<bool> audioRunning { false };
+
+    // The editor zoom chosen in this session, kept in its state; 0 until one is chosen.
+    std::atomic<float> editorZoom { 0.0f };
+};
