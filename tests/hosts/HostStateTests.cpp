@@ -1,6 +1,9 @@
 #include "HostedPlugin.h"
 #include "ReferenceRender.h"
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -118,6 +121,62 @@ TEST_P (HostState, InProcessBlockRestoresThroughTheWrapper)
     EXPECT_TRUE (restored->getBoolAttribute ("autoGainEnabled"));
     EXPECT_EQ (restored->getIntAttribute ("oversamplingMode", -1), 1);
     plugin->releaseResources();
+}
+
+// A session whose user compared two settings: B in use, A kept aside with the preset it came
+// from. The host saves it from one instance and reopens it in another: B plays, and A is still
+// there, unchanged, to switch back to.
+TEST_P (HostState, ComparedSettingsSurviveASaveAndAReopen)
+{
+    auto withSlots = juce::AudioProcessor::getXmlFromBinary (reference.state.getData(), (int) reference.state.getSize());
+    ASSERT_NE (withSlots, nullptr);
+    withSlots->setAttribute ("activeSlot", "B");
+    auto* slotA = withSlots->createNewChildElement ("InactiveSlot");
+    slotA->setAttribute ("presetName", "Vocal Silk");
+    slotA->setAttribute ("presetModified", 1);
+    const std::vector<double> slotAValues { 52.5, 25.0, 35.0, 30.0, -10.0, 2.0, 20.0, 0.0, 1.5, -3.0, 70.0, 1.0 };
+    for (size_t i = 0; i < slotAValues.size(); ++i)
+    {
+        auto* param = slotA->createNewChildElement ("PARAM");
+        param->setAttribute ("id", parameterIds[(int) i]);
+        param->setAttribute ("value", slotAValues[i]);
+    }
+    juce::MemoryBlock stateWithSlots;
+    juce::AudioProcessor::copyXmlToBinary (*withSlots, stateWithSlots);
+
+    auto first = loadPlugin (kind());
+    ASSERT_NE (first.instance, nullptr);
+    restoreProcessorState (kind(), *first.instance, stateWithSlots);
+    first->prepareToPlay (sampleRate, 512);
+    processSilence (*first.instance, 512);
+
+    juce::MemoryBlock session;
+    first->getStateInformation (session);
+
+    auto second = loadPlugin (kind());
+    ASSERT_NE (second.instance, nullptr);
+    second->setStateInformation (session.getData(), (int) session.getSize());
+
+    const auto input = hostTestSignal (2, 24000, sampleRate);
+    const auto expected = renderReference (input, sampleRate, asRestoredBy (kind(), sessionSettings));
+    ASSERT_TRUE (expected.error.isEmpty()) << expected.error;
+    EXPECT_LE (maxDifference (renderThroughHost (*second.instance, input, sampleRate, 512), expected.audio), 1.0e-6f)
+        << "slot B, the one in use, plays";
+
+    const auto reopened = processorStateXmlOf (kind(), *second.instance);
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_EQ (reopened->getStringAttribute ("activeSlot"), "B");
+    const auto* keptA = reopened->getChildByName ("InactiveSlot");
+    ASSERT_NE (keptA, nullptr) << "slot A was lost";
+    EXPECT_EQ (keptA->getStringAttribute ("presetName"), "Vocal Silk");
+    EXPECT_TRUE (keptA->getBoolAttribute ("presetModified"));
+
+    std::vector<double> keptValues (slotAValues.size(), std::nan (""));
+    for (const auto* param : keptA->getChildWithTagNameIterator ("PARAM"))
+        if (const auto index = parameterIds.indexOf (param->getStringAttribute ("id")); index >= 0)
+            keptValues[(size_t) index] = param->getDoubleAttribute ("value");
+    for (size_t i = 0; i < slotAValues.size(); ++i)
+        EXPECT_NEAR (keptValues[i], slotAValues[i], 1.0e-6) << parameterIds[(int) i];
 }
 
 NORVANE_FOR_EACH_FORMAT (HostState);
