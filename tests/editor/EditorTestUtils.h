@@ -4,6 +4,7 @@
 #include "plugin/ParameterLayout.h"
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
+#include "presets/PresetFolder.h"
 #include "PixelTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,17 @@ protected:
     {
         auto& p = parameter (id);
         p.setValueNotifyingHost (p.convertTo0to1 (plain));
+    }
+
+    // The preset of this name in the list the preset bar offers: a factory preset, or a user's
+    // file in the preset folder.
+    static PresetEntry presetNamed (const juce::String& name)
+    {
+        for (const auto& entry : listPresets (presetFolder()))
+            if (entry.name == name)
+                return entry;
+        ADD_FAILURE() << "no preset " << name;
+        return {};
     }
 
     NorvaneProcessor processor;

@@ -22,15 +22,6 @@ protected:
         return editor->warmthSlider;
     }
 
-    PresetEntry factory (const juce::String& name)
-    {
-        for (const auto& entry : listPresets (presetFolder()))
-            if (entry.name == name)
-                return entry;
-        ADD_FAILURE() << "no preset " << name;
-        return {};
-    }
-
     // A drag as the knob reports it: a start, many moves, an end.
     void drag (Knob& k, std::initializer_list<double> values)
     {
@@ -99,7 +90,7 @@ TEST_F (EditorUndo, EachGestureIsOneStepThatUndoAndRedoTakeBackAndRepeat)
               auto& k = knob (IDs::mix);
               k.mouseDoubleClick (EditorTestInput::mouseEvent (k, k.getLocalBounds().getCentre().toFloat(), {}));
           } },
-        { "preset load", [this] { editor->presetBar.choose (factory ("Tape Console")); } },
+        { "preset load", [this] { editor->presetBar.choose (presetNamed ("Tape Console")); } },
         { "preset step", [this] { editor->presetBar.step (1); } },
         { "RESET", [this] { EditorTestInput::click (editor->resetButton); } },
         { "A/B switch", [this] { EditorTestInput::click (editor->compareBar.slotBButton); } },
@@ -142,11 +133,11 @@ TEST_F (EditorUndo, EachGestureIsOneStepThatUndoAndRedoTakeBackAndRepeat)
 // Undoing a preset load shows the name and the modified mark the bar showed before it.
 TEST_F (EditorUndo, UndoingAPresetLoadGivesBackTheNameAndMarkShownBefore)
 {
-    editor->presetBar.choose (factory ("Mix Glue"));
+    editor->presetBar.choose (presetNamed ("Mix Glue"));
     drag (knob (IDs::warmth), { 61.0 });
     ASSERT_TRUE (session().currentPreset.get().modified);
 
-    editor->presetBar.choose (factory ("Pad Texture"));
+    editor->presetBar.choose (presetNamed ("Pad Texture"));
     EXPECT_EQ (session().currentPreset.get().name, "Pad Texture");
 
     editor->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)); // nothing to redo yet
@@ -209,12 +200,12 @@ TEST_F (EditorUndo, KeepsAtLeastAHundredSteps)
 // A/B: two complete settings; each switch brings the other one back whole, preset name included.
 TEST_F (EditorUndo, SlotsHoldTwoCompleteSettingsAndCopyEitherWay)
 {
-    editor->presetBar.choose (factory ("Broadcast"));
+    editor->presetBar.choose (presetNamed ("Broadcast"));
     const auto a = settings();
 
     EditorTestInput::click (editor->compareBar.slotBButton);
     EXPECT_EQ (settings(), a) << "B starts as a copy of A";
-    editor->presetBar.choose (factory ("Bass Foundation"));
+    editor->presetBar.choose (presetNamed ("Bass Foundation"));
     setFromHost (IDs::oversampling, 2.0f);
     const auto b = settings();
 

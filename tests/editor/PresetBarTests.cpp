@@ -21,15 +21,6 @@ class PresetBarTest : public EditorTest
 protected:
     PresetBar& bar() { return editor->presetBar; }
 
-    PresetEntry entryNamed (const juce::String& name)
-    {
-        for (const auto& entry : listPresets (presetFolder()))
-            if (entry.name == name)
-                return entry;
-        ADD_FAILURE() << "no preset " << name;
-        return {};
-    }
-
     // The modified mark is the only warm ink in the bar.
     int markPixels()
     {
@@ -80,7 +71,7 @@ TEST_F (PresetBarTest, MarkShowsOnlyWhileASettingDiffersFromThePreset)
 {
     EXPECT_EQ (markPixels(), 0) << "no preset chosen";
 
-    bar().choose (entryNamed ("Mix Glue"));
+    bar().choose (presetNamed ("Mix Glue"));
     EXPECT_EQ (processor.session.currentPreset.get().name, "Mix Glue");
     EXPECT_EQ (markPixels(), 0);
 
@@ -88,7 +79,7 @@ TEST_F (PresetBarTest, MarkShowsOnlyWhileASettingDiffersFromThePreset)
     bar().refresh();
     EXPECT_GT (markPixels(), 4);
 
-    bar().choose (entryNamed ("Mix Glue"));
+    bar().choose (presetNamed ("Mix Glue"));
     EXPECT_EQ (markPixels(), 0) << "choosing it again loads it again";
     EXPECT_FLOAT_EQ (plainValue (IDs::stereoFocus), 10.0f);
 }
@@ -120,7 +111,7 @@ TEST_F (PresetBarTest, AFileThatCannotBeLoadedIsReportedInTheBarAndChangesNothin
         processor.setCurrentProgram (1);
         const auto warmth = plainValue (IDs::warmth);
 
-        bar().choose (entryNamed ("Broken"));
+        bar().choose (presetNamed ("Broken"));
 
         EXPECT_EQ (bar().getMessage(), "Cannot read \"Broken.xml\": not a Norvane preset");
         EXPECT_EQ (processor.session.currentPreset.get().name, "Subtle Glow");
@@ -144,7 +135,7 @@ TEST_F (PresetBarTest, AnEditShowsTheMarkInTheOpenEditor)
     for (const auto& [what, edit] : edits)
     {
         SCOPED_TRACE (what);
-        bar().choose (entryNamed ("Mix Glue"));
+        bar().choose (presetNamed ("Mix Glue"));
         bar().setBufferedToImage (true);
         ASSERT_EQ (markPixels(), 0);
 
@@ -172,7 +163,7 @@ TEST_F (PresetBarTest, AFileThatIsNotUtf8IsRefusedAndChangesNothing)
         processor.setCurrentProgram (1);
         const auto before = allSettings();
 
-        bar().choose (entryNamed ("Foreign"));
+        bar().choose (presetNamed ("Foreign"));
 
         EXPECT_EQ (bar().getMessage(), "Cannot read \"Foreign.xml\": not a Norvane preset");
         EXPECT_EQ (processor.session.currentPreset.get().name, "Subtle Glow");
@@ -180,7 +171,7 @@ TEST_F (PresetBarTest, AFileThatIsNotUtf8IsRefusedAndChangesNothing)
     }
 
     ASSERT_TRUE (file.replaceWithText (OtherEncodings::presetDocument ("UTF-8")));
-    bar().choose (entryNamed ("Foreign"));
+    bar().choose (presetNamed ("Foreign"));
     EXPECT_EQ (bar().getMessage(), "");
     EXPECT_EQ (processor.session.currentPreset.get().name, "Foreign");
     EXPECT_FLOAT_EQ (plainValue (IDs::warmth), findFactoryPreset ("Tape Console")->warmth);

@@ -14,14 +14,7 @@ constexpr double rate = 48000.0;
 juce::AudioBuffer<float> renderWithPreRoll (const FactoryPreset& preset, const juce::AudioBuffer<float>& input, int preRoll)
 {
     NorvaneProcessor processor;
-    setParameter (processor, "warmth", preset.warmth);
-    setParameter (processor, "character", preset.character);
-    setParameter (processor, "transientSoftness", preset.transientSoftness);
-    setParameter (processor, "attackSmooth", preset.attackSmooth);
-    setParameter (processor, "spectralTilt", preset.spectralTilt);
-    setParameter (processor, "presence", preset.presence);
-    setParameter (processor, "cohesion", preset.cohesion);
-    setParameter (processor, "stereoFocus", preset.stereoFocus);
+    applySettings (processor.apvts, settingsOf (preset));
     processor.prepareToPlay (rate, 512);
 
     juce::AudioBuffer<float> padded (2, preRoll + input.getNumSamples());

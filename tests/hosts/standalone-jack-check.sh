@@ -11,8 +11,6 @@ source "$here/standalone-jack-env.sh"
 
 program="${1:?program}"
 
-require_tools jack_lsp jack_connect jack_simple_client jack_rec sox xdotool xwininfo /usr/bin/import /usr/bin/convert
-
 use_private_home
 start_xvfb
 start_jack

@@ -1,6 +1,8 @@
 # Shared by the checks of the Standalone on JACK (sourced after host-env.sh): its settings, its
 # ports, a sine played into it and what its window shows of the audio.
 
+require_tools jack_lsp jack_connect jack_simple_client jack_rec sox xdotool xwininfo /usr/bin/import /usr/bin/convert
+
 # The Standalone keeps its audio set-up in its settings file: JACK, with the input heard (the
 # program mutes it by default, against feedback through a microphone).
 write_jack_settings()

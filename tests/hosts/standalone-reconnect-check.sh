@@ -14,8 +14,6 @@ source "$here/standalone-jack-env.sh"
 
 program="${1:?program}"
 
-require_tools jack_lsp jack_connect jack_simple_client jack_rec sox xdotool xwininfo /usr/bin/import /usr/bin/convert
-
 # Starts a server of the same name again: within five seconds the program is back on it, and
 # the window no longer says the audio stopped.
 restart_jack_and_expect_norvane_back()
