@@ -641,3 +641,62 @@ TEST (ManualFigures, LatencyTable)
         processor.releaseResources();
     }
 }
+
+// The manual's table of factory presets: one row per preset, in the order the host lists them,
+// naming every knob the preset moves from its default, as the preset sets it.
+TEST (ManualFigures, PresetTable)
+{
+    struct Knob
+    {
+        const char* name;
+        const char* id;
+    };
+
+    const Knob knobs[] = { { "warmth", "warmth" }, { "type", "character" }, { "softness", "transientSoftness" },
+                           { "attack", "attackSmooth" }, { "tilt", "spectralTilt" }, { "presence", "presence" },
+                           { "cohesion", "cohesion" }, { "stereo", "stereoFocus" } };
+
+    const auto manual = juce::StringArray::fromLines (juce::File (NORVANE_MANUAL).loadFileAsString());
+    const auto rowOf = [&] (const juce::String& preset)
+    {
+        for (const auto& line : manual)
+            if (line.startsWith ("| " + preset + " |"))
+                return line.fromFirstOccurrenceOf (" | ", false, false).upToLastOccurrenceOf (" |", false, false);
+        return juce::String ("(no row)");
+    };
+
+    NorvaneProcessor processor;
+    const auto presetCount = processor.getNumPrograms() - 1;
+    EXPECT_TRUE (manual.joinIntoString ("\n").contains ("Sixteen factory presets"));
+    ASSERT_EQ (presetCount, 16);
+
+    for (int program = 0; program < presetCount; ++program)
+    {
+        processor.setCurrentProgram (program);
+
+        juce::StringArray settings;
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            const auto value = ranged->convertFrom0to1 (ranged->getValue());
+            if (juce::approximatelyEqual (value, ranged->convertFrom0to1 (ranged->getDefaultValue())))
+                continue;
+
+            const auto knob = std::find_if (std::begin (knobs), std::end (knobs), [&] (const Knob& k) { return ranged->getParameterID() == k.id; });
+            ASSERT_NE (knob, std::end (knobs)) << "the table names no " << ranged->getParameterID();
+            const auto text = juce::String (knob->id) == "presence" ? (value > 0.0f ? "+" : "") + juce::String (value, 1)
+                                                                      : juce::String (juce::roundToInt (value));
+            settings.add (juce::String (knob->name) + " " + text);
+        }
+
+        // In the table's own order of knobs.
+        juce::StringArray ordered;
+        for (const auto& knob : knobs)
+            for (const auto& setting : settings)
+                if (setting.upToFirstOccurrenceOf (" ", false, false) == knob.name)
+                    ordered.add (setting);
+
+        const auto name = processor.getProgramName (program);
+        EXPECT_EQ (rowOf (name), ordered.joinIntoString (", ")) << name;
+    }
+}
