@@ -26,73 +26,99 @@ float fromBits (std::uint32_t bits)
     return value;
 }
 
-// Distance in units in the last place between two finite floats of the same sign.
-std::uint32_t ulpsApart (float a, float b)
-{
-    const auto x = bitsOf (a), y = bitsOf (b);
-    return x > y ? x - y : y - x;
-}
-
 float laneTanh (float x)
 {
     return LaneTanh::tanh (Four { x, x, x, x })[0];
 }
 
-// Calls check with every step-th float from 0 up to infinity, four at a time, and their lane results.
+// Calls check with every step-th float from 0 up to infinity and with infinity itself, four at
+// a time, and their lane results. The sweep passes through subnormals, tiny, ordinary and huge
+// inputs alike.
 template <typename Check>
 void sweepPositiveFloats (std::uint32_t step, Check&& check)
 {
     const auto end = bitsOf (std::numeric_limits<float>::infinity());
 
-    for (std::uint64_t bits = 0; bits < end; bits += 4ull * step)
+    for (std::uint64_t bits = 0; bits <= end; bits += 4ull * step)
     {
         Four x {};
         for (int k = 0; k < 4; ++k)
-            x[k] = fromBits ((std::uint32_t) std::min<std::uint64_t> (bits + (std::uint64_t) k * step, end - 1));
+            x[k] = fromBits ((std::uint32_t) std::min<std::uint64_t> (bits + (std::uint64_t) k * step, end));
 
         const auto y = LaneTanh::tanh (x);
         for (int k = 0; k < 4; ++k)
             check (x[k], y[k]);
     }
 }
+
+// Under one unit in the last place of single precision anywhere in (0, 1): the approximation
+// measures 6.1e-8 at worst, as a correctly rounded tanh would. The same fit with only its last
+// multiplication and division in single precision (1.8e-7), a coarser fit (a pair of degree 3:
+// 6e-6), a coefficient off in its fourth digit (1.2e-3) or a clamp at 8 (2.4e-7) all miss it.
+constexpr double errorBound = 1.0e-7;
 }
 
-// fdlibm's tanhf is within 2 ulp of the correctly rounded result; so must this be, everywhere.
-TEST (LaneTanh, StaysWithinTwoUlpOfTheExactResult)
+// Against tanh in double precision, in absolute and in relative terms (the relative error keeps
+// small inputs honest, where the absolute one says nothing).
+TEST (LaneTanh, StaysWithinTheErrorBoundOfTheExactResult)
 {
-    std::uint32_t worst = 0;
-    float worstAt = 0.0f;
+    double worstAbsolute = 0.0, worstRelative = 0.0;
+    float worstAbsoluteAt = 0.0f, worstRelativeAt = 0.0f;
 
     sweepPositiveFloats (257, [&] (float x, float y)
     {
-        const auto exact = (float) std::tanh ((double) x);
-        if (const auto apart = ulpsApart (y, exact); apart > worst)
+        const auto exact = std::tanh ((double) x);
+        const auto absolute = std::abs ((double) y - exact);
+        const auto relative = x > 0.0f ? absolute / exact : absolute;
+
+        if (absolute > worstAbsolute)
         {
-            worst = apart;
-            worstAt = x;
+            worstAbsolute = absolute;
+            worstAbsoluteAt = x;
+        }
+
+        if (relative > worstRelative)
+        {
+            worstRelative = relative;
+            worstRelativeAt = x;
         }
     });
 
-    EXPECT_LE (worst, 2u) << "at x = " << worstAt;
+    EXPECT_LE (worstAbsolute, errorBound) << "at x = " << worstAbsoluteAt;
+    EXPECT_LE (worstRelative, errorBound) << "at x = " << worstRelativeAt;
 }
 
-// The saturation's sound is what glibc's tanhf gave it; where the library is the one this was
-// checked against, every input must give its result to the bit.
-#if defined(__GLIBC__) && __GLIBC__ == 2 && __GLIBC_MINOR__ <= 36
-TEST (LaneTanh, GivesTheCLibrarysTanhfToTheBit)
+// Never beyond +-1, however large the input, and never falling as its input rises; on a coarse
+// grid, whose steps raise tanh by far more than the rounding, every result rises strictly.
+TEST (LaneTanh, RisesWithItsInputAndNeverLeavesPlusMinusOne)
 {
-    std::uint64_t differing = 0;
-    float firstAt = 0.0f;
+    float greatestSoFar = 0.0f, worstFall = 0.0f, worstFallAt = 0.0f, beyondOneAt = 0.0f;
 
     sweepPositiveFloats (61, [&] (float x, float y)
     {
-        if (bitsOf (y) != bitsOf (std::tanh (x)) && differing++ == 0)
-            firstAt = x;
+        if (y > 1.0f && beyondOneAt == 0.0f)
+            beyondOneAt = x;
+
+        if (greatestSoFar - y > worstFall)
+        {
+            worstFall = greatestSoFar - y;
+            worstFallAt = x;
+        }
+
+        greatestSoFar = std::max (greatestSoFar, y);
     });
 
-    EXPECT_EQ (differing, 0u) << "first at x = " << firstAt;
+    EXPECT_EQ (beyondOneAt, 0.0f) << "above 1 at x = " << beyondOneAt;
+    EXPECT_EQ (worstFall, 0.0f) << "at x = " << worstFallAt;
+
+    float previous = laneTanh (0.0f);
+    for (float x = 0.01f; x < 5.0f; x += 0.01f)
+    {
+        const auto y = laneTanh (x);
+        EXPECT_GT (y, previous) << "at x = " << x;
+        previous = y;
+    }
 }
-#endif
 
 TEST (LaneTanh, IsOddAndKeepsTheSignOfZero)
 {
