@@ -2,6 +2,7 @@
 #include "plugin/ParameterLayout.h"
 #include "plugin/UntrustedXml.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace PresetDocument
