@@ -6,9 +6,9 @@
 // rational approximation fitted to tanh on [0, 9.1] for the least greatest relative error,
 // 1.5e-9. It is evaluated in double precision, so the only rounding that counts is the last
 // one: every result is within 6.1e-8 of tanh, relative (under one unit in the last place), it
-// never falls as its input rises and never leaves [-1, 1]. A maths library's tanhf gives the
-// same bits for 97 % of all inputs (glibc 2.36) and is at most 2 units away elsewhere, at a fraction of the
-// cost, with the same arithmetic on every lane.
+// never falls as its input rises and never leaves [-1, 1]. glibc's tanhf (2.36) gives the same
+// bits for 97 % of all inputs and is at most 2 units away on the rest; four lanes of this cost
+// a fraction of four calls to it.
 //
 // Inputs beyond +-clampAt take its value, where the result is exactly +-1 as tanh's is, rounded.
 // x P / Q is odd to the bit, so the sign of zero stays. Small inputs give themselves, NaN stays
