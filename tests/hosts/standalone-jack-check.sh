@@ -11,16 +11,7 @@ source "$here/standalone-jack-env.sh"
 
 program="${1:?program}"
 
-use_private_home
-start_xvfb
-start_jack
-jack_pid="${started_pids[-1]}"
-
-write_jack_settings
-
-start_standalone "$program"
-
-find_norvane_ports
+start_standalone_on_jack "$program"
 echo "ok: the Standalone's JACK ports: ${inputs[*]} ${outputs[*]}"
 
 play_sine_into_norvane

@@ -79,3 +79,16 @@ says_nothing() { [ "$(message_pixels)" -le 20 ]; }
 meter_pixels() { editor_pixels_of_colour 142 112 216 54 75,184,224; }
 meters_show_level() { [ "$(meter_pixels)" -gt 100 ]; }
 meters_read_silence() { [ "$(meter_pixels)" -eq 0 ]; }
+
+# A private home, display and JACK server (its process in jack_pid), the program's settings
+# for JACK, then the program, running with its ports on the server.
+start_standalone_on_jack()
+{
+    use_private_home
+    start_xvfb
+    start_jack
+    jack_pid="${started_pids[-1]}"
+    write_jack_settings
+    start_standalone "$1"
+    find_norvane_ports
+}

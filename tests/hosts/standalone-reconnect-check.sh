@@ -49,13 +49,7 @@ time_until()
     echo $(($(milliseconds) - start))
 }
 
-use_private_home
-start_xvfb
-start_jack
-jack_pid="${started_pids[-1]}"
-write_jack_settings
-start_standalone "$program"
-find_norvane_ports
+start_standalone_on_jack "$program"
 
 # The server goes away as soon as the program is on it, before a single look at the running
 # device: the device is still the one to open again.
