@@ -57,6 +57,20 @@ std::ostream& operator<< (std::ostream& stream, const LevelCase& c)
 class MeterLevels : public ::testing::TestWithParam<LevelCase>
 {
 };
+
+// Every level meter empty, and neither the warmth stage nor the cohesion engine taking gain.
+void expectMetersReadSilence (const MeterSnapshot& snapshot)
+{
+    for (const auto& levels : { snapshot.input, snapshot.output })
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (levels.peak[ch], 0.0f);
+            EXPECT_EQ (levels.heldPeak[ch], 0.0f);
+            EXPECT_EQ (levels.rms[ch], 0.0f);
+        }
+    EXPECT_EQ (snapshot.warmthGain, 1.0f);
+    EXPECT_EQ (snapshot.cohesionGain, 1.0f);
+}
 } // namespace
 
 // A sine at -6 dBFS peaks at -6 dB and has an RMS 3.01 dB lower, in and out.
@@ -134,18 +148,9 @@ TEST (MeterSilence, ReadsEmptyFromTheStart)
     processSilence (processor, 2, 44100.0, 512, 1.0);
 
     const auto snapshot = readMeters (processor.meters());
-    for (const auto& levels : { snapshot.input, snapshot.output })
-    {
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            EXPECT_EQ (levels.peak[ch], 0.0f);
-            EXPECT_EQ (levels.heldPeak[ch], 0.0f);
-            EXPECT_EQ (levels.rms[ch], 0.0f);
-        }
-        EXPECT_FALSE (levels.clipped);
-    }
-    EXPECT_EQ (snapshot.warmthGain, 1.0f);
-    EXPECT_EQ (snapshot.cohesionGain, 1.0f);
+    expectMetersReadSilence (snapshot);
+    EXPECT_FALSE (snapshot.input.clipped);
+    EXPECT_FALSE (snapshot.output.clipped);
 }
 
 // After the hold, the peaks fall at 24 dB/s and the RMS with its 300 ms time constant: a few
@@ -182,15 +187,7 @@ TEST (MeterSilence, EmptiesWhenTheProcessorIsReleased)
     processor.releaseResources();
 
     const auto released = readMeters (processor.meters());
-    for (const auto& levels : { released.input, released.output })
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            EXPECT_EQ (levels.peak[ch], 0.0f);
-            EXPECT_EQ (levels.heldPeak[ch], 0.0f);
-            EXPECT_EQ (levels.rms[ch], 0.0f);
-        }
-    EXPECT_EQ (released.warmthGain, 1.0f);
-    EXPECT_EQ (released.cohesionGain, 1.0f);
+    expectMetersReadSilence (released);
     EXPECT_EQ (released.gainMatchingGain, 1.0f);
     EXPECT_TRUE (released.input.clipped) << "a clip mark waits until it is seen";
 }
