@@ -29,11 +29,10 @@ namespace
     constexpr double fallbackSampleRate = 44100.0;
     constexpr int fallbackBlockSize = 512;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels, size_t stages, int blockSize)
+    std::unique_ptr<HalfBandOversampler> makeOversampler (int numChannels, int stages, int blockSize)
     {
-        auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-            (size_t) numChannels, stages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-        oversampler->initProcessing ((size_t) blockSize);
+        auto oversampler = std::make_unique<HalfBandOversampler>();
+        prepare (*oversampler, numChannels, stages, blockSize);
         return oversampler;
     }
 
@@ -133,7 +132,7 @@ bool NorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
 }
 
-juce::dsp::Oversampling<float>* NorvaneProcessor::oversamplerFor (int mode) const
+HalfBandOversampler* NorvaneProcessor::oversamplerFor (int mode) const
 {
     if (mode == 2)
         return oversampler4x.get();
@@ -148,7 +147,7 @@ int NorvaneProcessor::wetPathLatency (int mode, double sampleRate) const
     const auto factor = oversamplingFactor (mode);
     const auto lookahead = (double) lookaheadLength (sampleRate * factor) / factor;
     const auto* oversampler = oversamplerFor (mode);
-    const auto resampling = oversampler != nullptr ? (double) oversampler->getLatencyInSamples() : 0.0;
+    const auto resampling = oversampler != nullptr ? (double) oversampler->latencySamples : 0.0;
     return juce::roundToInt (resampling + lookahead);
 }
 
@@ -219,7 +218,7 @@ void NorvaneProcessor::startMode (int mode) noexcept
     clearState (gainMatching);
 
     for (auto* oversampler : { oversampler2x.get(), oversampler4x.get() })
-        oversampler->reset();
+        clearState (*oversampler);
 
     start (dryPath, modeLatency[(size_t) preparedMode]);
     bypassFade.delaySamples = dryPath.dryDelaySamples;
@@ -393,22 +392,21 @@ void NorvaneProcessor::runStages (float* left, float* right, int numChannels, in
 
 // The dry signal takes the processed path's own resampling: the up-sampled input, before the
 // stages, waits out the lookahead and is mixed in ahead of the down-sampling filter.
-void NorvaneProcessor::runStagesOversampled (juce::dsp::Oversampling<float>& oversampler, float* const* blockChannels,
+void NorvaneProcessor::runStagesOversampled (HalfBandOversampler& oversampler, float* const* blockChannels,
                                              int numChannels, int startSample, int numSamples)
 {
-    juce::dsp::AudioBlock<float> block (blockChannels, (size_t) numChannels, (size_t) startSample, (size_t) numSamples);
-    auto upsampled = oversampler.processSamplesUp (block);
-
-    std::array<float*, 2> up {};
+    std::array<float*, 2> host {};
     for (int c = 0; c < numChannels; ++c)
-        up[(size_t) c] = upsampled.getChannelPointer ((size_t) c);
+        host[(size_t) c] = blockChannels[c] + startSample;
 
-    const auto upsampledLength = (int) upsampled.getNumSamples();
-    alignUpsampledDry (dryPath, up.data(), transientSoftener.delayLength, numChannels, upsampledLength);
-    runStages (up[0], up[(size_t) (numChannels - 1)], numChannels, upsampledLength);
-    mixInto (dryPath, mixSmoother, up.data(), numChannels, upsampledLength, oversamplingFactor (preparedMode));
+    auto* const* up = upsample (oversampler, host.data(), numChannels, numSamples);
 
-    oversampler.processSamplesDown (block);
+    const auto upsampledLength = numSamples * oversampler.factor;
+    alignUpsampledDry (dryPath, up, transientSoftener.delayLength, numChannels, upsampledLength);
+    runStages (up[0], up[numChannels - 1], numChannels, upsampledLength);
+    mixInto (dryPath, mixSmoother, up, numChannels, upsampledLength, oversamplingFactor (preparedMode));
+
+    downsample (oversampler, host.data(), numChannels, numSamples);
 }
 
 // A NaN or infinity in the input would stay in every recursion it reaches and the output would
@@ -425,7 +423,7 @@ void NorvaneProcessor::clearNonFiniteState() noexcept
     if (std::find (std::begin (cleared), std::end (cleared), true) != std::end (cleared))
         for (auto* oversampler : { oversampler2x.get(), oversampler4x.get() })
             if (oversampler != nullptr)
-                oversampler->reset();
+                clearState (*oversampler);
 
     clearIfNotFinite (gainMatching);
     clearIfNotFinite (dcBlocker);

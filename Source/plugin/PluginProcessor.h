@@ -13,6 +13,7 @@
 #include "engine/BypassFade.h"
 #include "engine/DryPath.h"
 #include "engine/GainMatching.h"
+#include "engine/HalfBandOversampler.h"
 #include "engine/LatencyReport.h"
 #include "engine/Metering.h"
 #include "engine/OnePoleSmoother.h"
@@ -69,7 +70,7 @@ public:
 private:
     friend struct ProcessorProbe; // the tests' view of the engine's inside
 
-    juce::dsp::Oversampling<float>* oversamplerFor (int mode) const;
+    HalfBandOversampler* oversamplerFor (int mode) const;
     int wetPathLatency (int mode, double sampleRate) const;
     void prepareStages (double moduleRate);
     void startMode (int mode) noexcept;
@@ -81,7 +82,7 @@ private:
     void updateStageControls();
     void startStageControlsAtTargets() noexcept;
     void runStages (float* left, float* right, int numChannels, int numSamples);
-    void runStagesOversampled (juce::dsp::Oversampling<float>& oversampler, float* const* channels, int numChannels, int startSample, int numSamples);
+    void runStagesOversampled (HalfBandOversampler& oversampler, float* const* channels, int numChannels, int startSample, int numSamples);
     void clearNonFiniteState() noexcept;
 
     OnePoleSmoother inputGainSmoother;
@@ -108,8 +109,8 @@ private:
     CohesionEngine cohesionEngine;
     StereoFocus stereoFocusStage;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler2x;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler4x;
+    std::unique_ptr<HalfBandOversampler> oversampler2x;
+    std::unique_ptr<HalfBandOversampler> oversampler4x;
 
     double preparedSampleRate = 44100.0;
     int preparedBlockSize = 512;

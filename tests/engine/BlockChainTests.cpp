@@ -106,7 +106,7 @@ TEST (BlockChain, ReportedLatencyIsTheWholeWetPathDelay)
 
             const auto factor = mode == 0 ? 1 : (mode == 1 ? 2 : 4);
             const auto* oversampler = mode == 0 ? nullptr : (mode == 1 ? ProcessorProbe (processor).oversampler2x() : ProcessorProbe (processor).oversampler4x());
-            const auto resampling = oversampler != nullptr ? (double) oversampler->getLatencyInSamples() : 0.0;
+            const auto resampling = oversampler != nullptr ? (double) oversampler->latencySamples : 0.0;
             const auto lookahead = (double) ProcessorProbe (processor).transientSoftener().delayLength / factor;
 
             EXPECT_EQ (processor.getLatencySamples(), juce::roundToInt (resampling + lookahead)) << sampleRate << " mode " << mode;

@@ -17,9 +17,9 @@ juce::AudioProcessor::BusesLayout layoutOf (const Set& input, const Set& output)
     return layout;
 }
 
-int truncatedLatency (const juce::dsp::Oversampling<float>* oversampler)
+int truncatedLatency (const HalfBandOversampler* oversampler)
 {
-    return (int) oversampler->getLatencyInSamples();
+    return (int) oversampler->latencySamples;
 }
 }
 
@@ -102,8 +102,8 @@ TEST_P (ProcessorPreparation, BuildsBothOversamplersAndSizesTheDryPath)
 
     ASSERT_NE (ProcessorProbe (processor).oversampler2x(), nullptr);
     ASSERT_NE (ProcessorProbe (processor).oversampler4x(), nullptr);
-    EXPECT_EQ (ProcessorProbe (processor).oversampler2x()->getOversamplingFactor(), 2u);
-    EXPECT_EQ (ProcessorProbe (processor).oversampler4x()->getOversamplingFactor(), 4u);
+    EXPECT_EQ (ProcessorProbe (processor).oversampler2x()->factor, 2);
+    EXPECT_EQ (ProcessorProbe (processor).oversampler4x()->factor, 4);
 
     // 3 ms of lookahead (144 samples at 48 kHz) plus the resampler's latency.
     const int resampling = mode == 0 ? 0 : truncatedLatency (mode == 1 ? ProcessorProbe (processor).oversampler2x() : ProcessorProbe (processor).oversampler4x());

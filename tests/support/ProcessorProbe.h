@@ -18,8 +18,8 @@ struct ProcessorProbe
     CohesionEngine& cohesionEngine() { return processor.cohesionEngine; }
     StereoFocus& stereoFocusStage() { return processor.stereoFocusStage; }
 
-    juce::dsp::Oversampling<float>* oversampler2x() { return processor.oversampler2x.get(); }
-    juce::dsp::Oversampling<float>* oversampler4x() { return processor.oversampler4x.get(); }
+    HalfBandOversampler* oversampler2x() { return processor.oversampler2x.get(); }
+    HalfBandOversampler* oversampler4x() { return processor.oversampler4x.get(); }
 
     DryPath& dryPath() { return processor.dryPath; }
     GainMatching& gainMatching() { return processor.gainMatching; }
