@@ -127,49 +127,82 @@ Frames interleaved (float* samples, int numChannels) noexcept
     return frames;
 }
 
-template <typename Lanes>
-constexpr size_t numLanes = sizeof (Lanes) / sizeof (float);
+// The channels of a pass as the lanes of one value. One channel runs as a plain float. Two ride
+// in the low half of a four-lane vector: GCC clears the upper half of an 8-byte vector after
+// each operation through a general register, which would lengthen every recursion.
+template <int numChannels>
+struct ChannelLanes;
 
-template <typename Lanes>
-inline Lanes read (const Frames& frames, int i) noexcept
+template <>
+struct ChannelLanes<1>
 {
-    Lanes x {};
-    for (size_t k = 0; k < numLanes<Lanes>; ++k)
-        x[k] = frames.channel[k][i * frames.step];
-    return x;
-}
+    using Type = float;
+    static float get (float x, size_t) noexcept { return x; }
+    static void set (float& x, size_t, float value) noexcept { x = value; }
+};
 
-template <typename Lanes>
-inline void write (const Frames& frames, int i, Lanes x) noexcept
+template <>
+struct ChannelLanes<2>
 {
-    for (size_t k = 0; k < numLanes<Lanes>; ++k)
-        frames.channel[k][i * frames.step] = x[k];
-}
+    using Type = FilterLanes::Four;
+    static float get (Type x, size_t k) noexcept { return x[k]; }
+    static void set (Type& x, size_t k, float value) noexcept { x[k] = value; }
+};
 
-template <typename Lanes>
-inline Lanes allpass (Lanes alpha, Lanes input, Lanes& state) noexcept
+template <int numChannels>
+struct Lanes : ChannelLanes<numChannels>
 {
-    const Lanes output = alpha * input + state;
+    using typename ChannelLanes<numChannels>::Type;
+    using ChannelLanes<numChannels>::set;
+
+    static Type all (float value) noexcept
+    {
+        Type x {};
+        for (size_t k = 0; k < numChannels; ++k)
+            set (x, k, value);
+        return x;
+    }
+
+    static Type read (const Frames& frames, int i) noexcept
+    {
+        Type x {};
+        for (size_t k = 0; k < numChannels; ++k)
+            set (x, k, frames.channel[k][i * frames.step]);
+        return x;
+    }
+
+    static void write (const Frames& frames, int i, Type x) noexcept
+    {
+        for (size_t k = 0; k < numChannels; ++k)
+            frames.channel[k][i * frames.step] = ChannelLanes<numChannels>::get (x, k);
+    }
+};
+
+template <typename Value>
+inline Value allpass (Value alpha, Value input, Value& state) noexcept
+{
+    const Value output = alpha * input + state;
     state = input - alpha * output;
     return output;
 }
 
 // A filter's two paths with their states taken into locals for a block; the states go back,
 // snapped to zero when tiny as JUCE does after each block, when the object goes.
-template <typename Lanes, int numSections>
+template <int numChannels, int numSections>
 struct RunningPaths
 {
+    using L = Lanes<numChannels>;
+    using Value = typename L::Type;
     static constexpr int numDirect = numSections - numSections / 2;
 
     explicit RunningPaths (HalfBandFilter& f) noexcept : filter (f)
     {
         for (int n = 0; n < numSections; ++n)
         {
-            for (size_t k = 0; k < numLanes<Lanes>; ++k)
-            {
-                alpha[n][k] = filter.coefficients[(size_t) n];
-                state[n][k] = filter.states[k][(size_t) n];
-            }
+            alpha[n] = L::all (filter.coefficients[(size_t) n]);
+
+            for (size_t k = 0; k < numChannels; ++k)
+                L::set (state[n], k, filter.states[k][(size_t) n]);
         }
     }
 
@@ -177,10 +210,10 @@ struct RunningPaths
     {
         for (int n = 0; n < numSections; ++n)
         {
-            for (size_t k = 0; k < numLanes<Lanes>; ++k)
+            for (size_t k = 0; k < numChannels; ++k)
             {
                 auto& kept = filter.states[k][(size_t) n];
-                kept = state[n][k];
+                kept = L::get (state[n], k);
                 juce::dsp::util::snapToZero (kept);
             }
         }
@@ -189,9 +222,8 @@ struct RunningPaths
     RunningPaths (const RunningPaths&) = delete;
     RunningPaths& operator= (const RunningPaths&) = delete;
 
-    inline void run (Lanes& direct, Lanes& delayed) noexcept
+    inline void run (Value& direct, Value& delayed) noexcept
     {
-#pragma GCC unroll 8
         for (int n = 0; n < numDirect; ++n)
         {
             direct = allpass (alpha[n], direct, state[n]);
@@ -202,71 +234,73 @@ struct RunningPaths
     }
 
     HalfBandFilter& filter;
-    Lanes alpha[(size_t) numSections];
-    Lanes state[(size_t) numSections];
+    Value alpha[(size_t) numSections];
+    Value state[(size_t) numSections];
 };
 
 // Each input frame becomes two: the direct path's output, then the delayed path's.
-template <typename Lanes, int numSections>
+template <int numChannels, int numSections>
 void upPass (HalfBandStage& stage, const Frames& in, const Frames& out, int numFrames) noexcept
 {
-    RunningPaths<Lanes, numSections> paths (stage.up);
+    using L = Lanes<numChannels>;
+    RunningPaths<numChannels, numSections> paths (stage.up);
 
     for (int i = 0; i < numFrames; ++i)
     {
-        auto direct = read<Lanes> (in, i);
+        auto direct = L::read (in, i);
         auto delayed = direct;
         paths.run (direct, delayed);
-        write (out, 2 * i, direct);
-        write (out, 2 * i + 1, delayed);
+        L::write (out, 2 * i, direct);
+        L::write (out, 2 * i + 1, delayed);
     }
 }
 
 // Every two input frames become one: the mean of the direct path's output and the delayed
 // path's from the frame before.
-template <typename Lanes, int numSections>
+template <int numChannels, int numSections>
 void downPass (HalfBandStage& stage, const Frames& in, const Frames& out, int numFrames) noexcept
 {
-    RunningPaths<Lanes, numSections> paths (stage.down);
+    using L = Lanes<numChannels>;
+    RunningPaths<numChannels, numSections> paths (stage.down);
 
-    Lanes held {};
-    for (size_t k = 0; k < numLanes<Lanes>; ++k)
-        held[k] = stage.heldDelayedOutput[k];
+    typename L::Type held {};
+    for (size_t k = 0; k < numChannels; ++k)
+        L::set (held, k, stage.heldDelayedOutput[k]);
 
     for (int i = 0; i < numFrames; ++i)
     {
-        auto direct = read<Lanes> (in, 2 * i);
-        auto delayed = read<Lanes> (in, 2 * i + 1);
+        auto direct = L::read (in, 2 * i);
+        auto delayed = L::read (in, 2 * i + 1);
         paths.run (direct, delayed);
-        write (out, i, (held + direct) * 0.5f);
+        L::write (out, i, (held + direct) * 0.5f);
         held = delayed;
     }
 
-    for (size_t k = 0; k < numLanes<Lanes>; ++k)
-        stage.heldDelayedOutput[k] = held[k];
+    for (size_t k = 0; k < numChannels; ++k)
+        stage.heldDelayedOutput[k] = L::get (held, k);
 }
 
-// Calls pass with the lanes for numChannels and the section count as compile-time constants,
-// so that the sections unroll and their states live in registers.
-template <typename Lanes, int count = maxSections, typename Pass>
+// Calls pass with the channel and section counts as compile-time constants, so that the
+// sections unroll and their states live in registers.
+template <int numChannels, int count = maxSections, typename Pass>
 void withSections (int numSections, Pass&& pass) noexcept
 {
     if constexpr (count > 1)
     {
         if (numSections < count)
-            return withSections<Lanes, count - 1> (numSections, pass);
+            return withSections<numChannels, count - 1> (numSections, pass);
     }
 
-    pass (Lanes {}, std::integral_constant<int, count> {});
+    pass (std::integral_constant<int, numChannels> {}, std::integral_constant<int, count> {});
 }
 
 template <typename Pass>
-void withLanes (int numChannels, int numSections, Pass&& pass) noexcept
+void withCounts (int numChannels, int numSections, Pass&& pass) noexcept
 {
     if (numChannels >= 2)
-        withSections<FilterLanes::Two> (numSections, pass);
+        withSections<2> (numSections, pass);
     else
-        withSections<FilterLanes::One> (numSections, pass);
+        withSections<1> (numSections, pass);
 }
 
 // Level 0 is the host block, numStages the oversampled block, a level in between the
@@ -327,8 +361,8 @@ float* const* upsample (HalfBandOversampler& oversampler, const float* const* ch
         auto& stage = oversampler.stages[(size_t) s];
         const auto in = framesAt (oversampler, s, host);
         const auto out = framesAt (oversampler, s + 1, host);
-        withLanes (numChannels, stage.up.numSections, [&] (auto lanes, auto sections)
-                   { upPass<decltype (lanes), decltype (sections)::value> (stage, in, out, numFrames); });
+        withCounts (numChannels, stage.up.numSections, [&] (auto lanes, auto sections)
+                    { upPass<decltype (lanes)::value, decltype (sections)::value> (stage, in, out, numFrames); });
         numFrames *= 2;
     }
 
@@ -345,8 +379,8 @@ void downsample (HalfBandOversampler& oversampler, float* const* channels, int n
         auto& stage = oversampler.stages[(size_t) s];
         const auto in = framesAt (oversampler, s + 1, host);
         const auto out = framesAt (oversampler, s, host);
-        withLanes (numChannels, stage.down.numSections, [&] (auto lanes, auto sections)
-                   { downPass<decltype (lanes), decltype (sections)::value> (stage, in, out, numFrames); });
+        withCounts (numChannels, stage.down.numSections, [&] (auto lanes, auto sections)
+                    { downPass<decltype (lanes)::value, decltype (sections)::value> (stage, in, out, numFrames); });
         numFrames /= 2;
     }
 }
