@@ -37,9 +37,31 @@ namespace
         return envelope <= 0.0001f || envelope < quietBelow ? 1.0f : gainForAudibleBand (stage, envelope);
     }
 
-    void followBand (float& envelope, float band, float attackCoeff, float releaseCoeff) noexcept
+    void followMagnitude (float& envelope, float magnitude, float attackCoeff, float releaseCoeff) noexcept
     {
-        OnePole::step (envelope, band, band > envelope ? attackCoeff : releaseCoeff);
+        OnePole::step (envelope, magnitude, magnitude > envelope ? attackCoeff : releaseCoeff);
+    }
+
+    // Eight taps of a Kaiser-windowed sinc (beta 6) for the point halfway between the middle two
+    // values: unity gain within 0.02 % up to a quarter of the rate, so the envelope still hears
+    // the band as it is.
+    constexpr SpectralTilt::BandHistory halfwayTaps { -0.00611204906f, 0.0389239495f, -0.142501251f, 0.60968935f,
+                                                      0.60968935f, -0.142501251f, 0.0389239495f, -0.00611204906f };
+
+    // Two half-sample steps, each on a rectified value: the band halfway between the middle two
+    // values of the history, then the later of the two. The envelope runs four samples behind the
+    // band, a lag far below its 30 ms attack.
+    void followBand (float& envelope, SpectralTilt::BandHistory& history, float band, float attackCoeff, float releaseCoeff) noexcept
+    {
+        std::copy (history.begin() + 1, history.end(), history.begin());
+        history.back() = band;
+
+        float halfway = 0.0f;
+        for (size_t j = 0; j < history.size(); ++j)
+            halfway += halfwayTaps[j] * history[j];
+
+        followMagnitude (envelope, std::abs (halfway), attackCoeff, releaseCoeff);
+        followMagnitude (envelope, std::abs (history[history.size() / 2]), attackCoeff, releaseCoeff);
     }
 
     using Two = FilterLanes::Two;
@@ -60,9 +82,9 @@ void prepare (SpectralTilt& stage, double moduleRate)
     stage.airShelf = highShelf (10000.0f, shelfSlope, 3.0f, moduleRate);
     stage.bandDetector = bandPass (3000.0f, 1.0f, moduleRate);
 
-    const auto rate = (float) moduleRate;
-    stage.bandAttackCoeff = OnePole::timeConstantCoeff (0.03f, rate);
-    stage.bandReleaseCoeff = OnePole::timeConstantCoeff (0.1f, rate);
+    const auto halfSampleRate = (float) (2.0 * moduleRate);
+    stage.bandAttackCoeff = OnePole::timeConstantCoeff (0.03f, halfSampleRate);
+    stage.bandReleaseCoeff = OnePole::timeConstantCoeff (0.1f, halfSampleRate);
     clearState (stage);
 }
 
@@ -77,6 +99,7 @@ void clearState (SpectralTilt& stage) noexcept
         states->fill ({});
 
     stage.bandEnvelope.fill (0.0f);
+    stage.bandHistory = {};
 }
 
 bool hasFiniteState (const SpectralTilt& stage) noexcept
@@ -84,7 +107,7 @@ bool hasFiniteState (const SpectralTilt& stage) noexcept
     return allFinite (stage.brightLowShelfState, stage.brightHighShelfState,
                       stage.darkLowShelfState, stage.darkHighShelfState,
                       stage.presenceBoostState, stage.presenceCutState,
-                      stage.airShelfState, stage.bandDetectorState, stage.bandEnvelope);
+                      stage.airShelfState, stage.bandDetectorState, stage.bandEnvelope, stage.bandHistory);
 }
 
 void updateControls (SpectralTilt& stage, float spectralTiltPercent, float presenceDb) noexcept
@@ -159,8 +182,12 @@ namespace
         const float attack = stage.bandAttackCoeff, release = stage.bandReleaseCoeff;
 
         std::array<float, N> envelopes {};
+        std::array<SpectralTilt::BandHistory, N> histories {};
         for (size_t k = 0; k < N; ++k)
+        {
             envelopes[k] = stage.bandEnvelope[channels[k]];
+            histories[k] = stage.bandHistory[channels[k]];
+        }
 
         // Short runs of three passes, each with few enough values in flight to keep its filter
         // states in registers: tilt and presence, then the band gain, then the air shelf.
@@ -192,7 +219,7 @@ namespace
                     Channels gains {};
                     for (size_t k = 0; k < N; ++k)
                     {
-                        followBand (envelopes[k], std::abs (band[k]), attack, release);
+                        followBand (envelopes[k], histories[k], band[k], attack, release);
                         gains[k] = gainForBandEnvelope (stage, envelopes[k], quietBelow);
                     }
                     shaped[(size_t) i] *= gains;
@@ -209,7 +236,10 @@ namespace
         });
 
         for (size_t k = 0; k < N; ++k)
+        {
             stage.bandEnvelope[channels[k]] = envelopes[k];
+            stage.bandHistory[channels[k]] = histories[k];
+        }
     }
 }
 

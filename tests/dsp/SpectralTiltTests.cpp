@@ -77,8 +77,9 @@ TEST (SpectralTiltPreparation, EnvelopeFollowsThirtyMsAttackAndHundredMsRelease)
     for (double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
     {
         const auto stage = preparedTilt (rate, 0.0f, 0.0f);
-        EXPECT_NEAR (timeConstantOf (stage.bandAttackCoeff, rate), 0.03, 0.03 * 1e-3) << rate;
-        EXPECT_NEAR (timeConstantOf (stage.bandReleaseCoeff, rate), 0.1, 0.1 * 1e-3) << rate;
+        // The envelope steps twice a sample.
+        EXPECT_NEAR (timeConstantOf (stage.bandAttackCoeff, 2.0 * rate), 0.03, 0.03 * 1e-3) << rate;
+        EXPECT_NEAR (timeConstantOf (stage.bandReleaseCoeff, 2.0 * rate), 0.1, 0.1 * 1e-3) << rate;
         EXPECT_EQ (stage.bandThresholdDb, -24.0f);
         EXPECT_EQ (stage.bandRatio, 2.0f);
     }

@@ -42,6 +42,7 @@ constexpr Row toneRows[] = {
     { "tilt -15", -15.0f, 0.0f },
     { "tilt +100", 100.0f, 0.0f },
     { "presence +6", 0.0f, 6.0f },
+    { "presence +9.6", 0.0f, 9.6f },
     { "presence -6", 0.0f, -6.0f },
     { "tilt 0, presence 0", 0.0f, 0.0f },
 };
@@ -176,20 +177,10 @@ Table measureAndPrint (const Row (&rows)[numRows])
 
 TEST (ToneNoiseFloor, TiltAndPresenceStayBelowMinus120DbInEveryMode)
 {
-    // Except one: presence beyond 0.5 dB wakes the gain driven by the 3 kHz band, whose rectified
-    // envelope folds back at the host rate. With positive presence the boosted band sits near the
-    // threshold, and that fold-back alone measures -112 dB at 1x, whatever the precision of the
-    // filters; oversampling moves it out of the way.
-    constexpr double bandGainFoldBackDb = -110.0;
-
     const auto noiseDb = measureAndPrint (toneRows);
     for (size_t row = 0; row < std::size (toneRows); ++row)
         for (int mode = 0; mode < 3; ++mode)
-        {
-            const bool foldsBack = toneRows[row].presence > 0.5f && mode == 0;
-            EXPECT_LE (noiseDb[row][(size_t) mode], foldsBack ? bandGainFoldBackDb : quietEnoughDb)
-                << toneRows[row].name << " in mode " << modeNames[mode];
-        }
+            EXPECT_LE (noiseDb[row][(size_t) mode], quietEnoughDb) << toneRows[row].name << " in mode " << modeNames[mode];
 }
 
 TEST (ToneNoiseFloor, LevelDrivenStagesGetNoNoisierFromTwoToFourTimesTheRate)
