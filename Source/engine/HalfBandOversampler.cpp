@@ -127,94 +127,90 @@ Frames interleaved (float* samples, int numChannels) noexcept
     return frames;
 }
 
-// The channels of a pass as the lanes of one value. One channel runs as a plain float. Two ride
-// in the low half of a four-lane vector: GCC clears the upper half of an 8-byte vector after
-// each operation through a general register, which would lengthen every recursion.
-template <int numChannels>
-struct ChannelLanes;
+// A stage's two paths for both channels side by side in one vector, so that all four
+// recursions advance together: lanes 0 and 1 run the direct path of channels 0 and 1, lanes 2
+// and 3 the delayed path. Each lane does exactly the arithmetic of JUCE's scalar loop. With one
+// channel, lanes 1 and 3 idle at zero. (An 8-byte vector per path would cost a round trip
+// through a general register after each operation: GCC clears its upper half that way.)
+using Lanes = FilterLanes::Four;
 
-template <>
-struct ChannelLanes<1>
+constexpr size_t delayedLane = 2;
+
+inline Lanes directOnly (Lanes updated, Lanes unchanged) noexcept
 {
-    using Type = float;
-    static float get (float x, size_t) noexcept { return x; }
-    static void set (float& x, size_t, float value) noexcept { x = value; }
-};
+    return __builtin_shufflevector (updated, unchanged, 0, 1, 6, 7);
+}
 
-template <>
-struct ChannelLanes<2>
+inline Lanes delayedInDirectLanes (Lanes x) noexcept
 {
-    using Type = FilterLanes::Four;
-    static float get (Type x, size_t k) noexcept { return x[k]; }
-    static void set (Type& x, size_t k, float value) noexcept { x[k] = value; }
-};
+    return __builtin_shufflevector (x, x, 2, 3, 0, 1);
+}
 
-template <int numChannels>
-struct Lanes : ChannelLanes<numChannels>
+inline Lanes allpass (Lanes alpha, Lanes input, Lanes& state) noexcept
 {
-    using typename ChannelLanes<numChannels>::Type;
-    using ChannelLanes<numChannels>::set;
-
-    static Type all (float value) noexcept
-    {
-        Type x {};
-        for (size_t k = 0; k < numChannels; ++k)
-            set (x, k, value);
-        return x;
-    }
-
-    static Type read (const Frames& frames, int i) noexcept
-    {
-        Type x {};
-        for (size_t k = 0; k < numChannels; ++k)
-            set (x, k, frames.channel[k][i * frames.step]);
-        return x;
-    }
-
-    static void write (const Frames& frames, int i, Type x) noexcept
-    {
-        for (size_t k = 0; k < numChannels; ++k)
-            frames.channel[k][i * frames.step] = ChannelLanes<numChannels>::get (x, k);
-    }
-};
-
-template <typename Value>
-inline Value allpass (Value alpha, Value input, Value& state) noexcept
-{
-    const Value output = alpha * input + state;
+    const Lanes output = alpha * input + state;
     state = input - alpha * output;
     return output;
 }
 
-// A filter's two paths with their states taken into locals for a block; the states go back,
+// Frame i of each channel into the direct lanes (and frame i + delayedOffset into the delayed
+// ones), and back.
+template <int numChannels>
+inline Lanes read (const Frames& frames, int i, int delayedOffset) noexcept
+{
+    Lanes x {};
+    for (size_t c = 0; c < numChannels; ++c)
+    {
+        x[c] = frames.channel[c][i * frames.step];
+        x[delayedLane + c] = frames.channel[c][(i + delayedOffset) * frames.step];
+    }
+    return x;
+}
+
+template <int numChannels>
+inline void write (const Frames& frames, int i, Lanes x, size_t firstLane) noexcept
+{
+    for (size_t c = 0; c < numChannels; ++c)
+        frames.channel[c][i * frames.step] = x[firstLane + c];
+}
+
+// A filter's sections as numDirect slots of four lanes, the delayed path one slot short when
+// the direct path has a section more; their states in locals for a block. The states go back,
 // snapped to zero when tiny as JUCE does after each block, when the object goes.
 template <int numChannels, int numSections>
 struct RunningPaths
 {
-    using L = Lanes<numChannels>;
-    using Value = typename L::Type;
     static constexpr int numDirect = numSections - numSections / 2;
+    static constexpr int numDelayed = numSections / 2;
 
     explicit RunningPaths (HalfBandFilter& f) noexcept : filter (f)
     {
-        for (int n = 0; n < numSections; ++n)
+        for (int n = 0; n < numDirect; ++n)
         {
-            alpha[n] = L::all (filter.coefficients[(size_t) n]);
+            for (size_t c = 0; c < numChannels; ++c)
+            {
+                alpha[n][c] = filter.coefficients[(size_t) n];
+                state[n][c] = filter.states[c][(size_t) n];
 
-            for (size_t k = 0; k < numChannels; ++k)
-                L::set (state[n], k, filter.states[k][(size_t) n]);
+                if (n < numDelayed)
+                {
+                    alpha[n][delayedLane + c] = filter.coefficients[(size_t) (numDirect + n)];
+                    state[n][delayedLane + c] = filter.states[c][(size_t) (numDirect + n)];
+                }
+            }
         }
     }
 
     ~RunningPaths()
     {
-        for (int n = 0; n < numSections; ++n)
+        for (int n = 0; n < numDirect; ++n)
         {
-            for (size_t k = 0; k < numChannels; ++k)
+            for (size_t c = 0; c < numChannels; ++c)
             {
-                auto& kept = filter.states[k][(size_t) n];
-                kept = L::get (state[n], k);
-                juce::dsp::util::snapToZero (kept);
+                keep (state[n][c], filter.states[c][(size_t) n]);
+
+                if (n < numDelayed)
+                    keep (state[n][delayedLane + c], filter.states[c][(size_t) (numDirect + n)]);
             }
         }
     }
@@ -222,36 +218,40 @@ struct RunningPaths
     RunningPaths (const RunningPaths&) = delete;
     RunningPaths& operator= (const RunningPaths&) = delete;
 
-    inline void run (Value& direct, Value& delayed) noexcept
+    static void keep (float running, float& kept) noexcept
+    {
+        kept = running;
+        juce::dsp::util::snapToZero (kept);
+    }
+
+    // Both paths' sections on lanes holding both paths' inputs; gives both paths' outputs.
+    inline Lanes run (Lanes x) noexcept
     {
         for (int n = 0; n < numDirect; ++n)
         {
-            direct = allpass (alpha[n], direct, state[n]);
-
-            if (numDirect + n < numSections)
-                delayed = allpass (alpha[numDirect + n], delayed, state[numDirect + n]);
+            const auto output = allpass (alpha[n], x, state[n]);
+            x = n < numDelayed ? output : directOnly (output, x);
         }
+
+        return x;
     }
 
     HalfBandFilter& filter;
-    Value alpha[(size_t) numSections];
-    Value state[(size_t) numSections];
+    Lanes alpha[(size_t) numDirect] {};
+    Lanes state[(size_t) numDirect] {};
 };
 
 // Each input frame becomes two: the direct path's output, then the delayed path's.
 template <int numChannels, int numSections>
 void upPass (HalfBandStage& stage, const Frames& in, const Frames& out, int numFrames) noexcept
 {
-    using L = Lanes<numChannels>;
     RunningPaths<numChannels, numSections> paths (stage.up);
 
     for (int i = 0; i < numFrames; ++i)
     {
-        auto direct = L::read (in, i);
-        auto delayed = direct;
-        paths.run (direct, delayed);
-        L::write (out, 2 * i, direct);
-        L::write (out, 2 * i + 1, delayed);
+        const auto y = paths.run (read<numChannels> (in, i, 0));
+        write<numChannels> (out, 2 * i, y, 0);
+        write<numChannels> (out, 2 * i + 1, y, delayedLane);
     }
 }
 
@@ -260,24 +260,21 @@ void upPass (HalfBandStage& stage, const Frames& in, const Frames& out, int numF
 template <int numChannels, int numSections>
 void downPass (HalfBandStage& stage, const Frames& in, const Frames& out, int numFrames) noexcept
 {
-    using L = Lanes<numChannels>;
     RunningPaths<numChannels, numSections> paths (stage.down);
 
-    typename L::Type held {};
-    for (size_t k = 0; k < numChannels; ++k)
-        L::set (held, k, stage.heldDelayedOutput[k]);
+    Lanes held {};
+    for (size_t c = 0; c < numChannels; ++c)
+        held[c] = stage.heldDelayedOutput[c];
 
     for (int i = 0; i < numFrames; ++i)
     {
-        auto direct = L::read (in, 2 * i);
-        auto delayed = L::read (in, 2 * i + 1);
-        paths.run (direct, delayed);
-        L::write (out, i, (held + direct) * 0.5f);
-        held = delayed;
+        const auto y = paths.run (read<numChannels> (in, 2 * i, 1));
+        write<numChannels> (out, i, (held + y) * 0.5f, 0);
+        held = delayedInDirectLanes (y);
     }
 
-    for (size_t k = 0; k < numChannels; ++k)
-        stage.heldDelayedOutput[k] = L::get (held, k);
+    for (size_t c = 0; c < numChannels; ++c)
+        stage.heldDelayedOutput[c] = held[c];
 }
 
 // Calls pass with the channel and section counts as compile-time constants, so that the

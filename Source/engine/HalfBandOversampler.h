@@ -9,9 +9,9 @@
 // paths of first-order allpass sections: the filters JUCE's dsp::Oversampling designs at its
 // maximum quality, computed with the same single-precision arithmetic in the same order, so
 // that every sample up and down is bit for bit JUCE's. What differs is how the work is laid
-// out: both channels run as the lanes of one vector, the sections' states stay in registers
-// for the whole block, and the two paths of a stage run interleaved, so that their independent
-// recursions overlap.
+// out: a stage's two paths for both channels run as the four lanes of one vector, so that their
+// independent recursions advance together, and the sections' states stay in registers for the
+// whole block.
 struct HalfBandFilter
 {
     static constexpr int maxSections = 8;
