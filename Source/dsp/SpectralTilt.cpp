@@ -42,26 +42,29 @@ namespace
         OnePole::step (envelope, magnitude, magnitude > envelope ? attackCoeff : releaseCoeff);
     }
 
+    // Two half-sample steps: toward the band halfway to the sample before, then toward the band.
+    void followBand (float& envelope, float halfway, float band, float attackCoeff, float releaseCoeff) noexcept
+    {
+        followMagnitude (envelope, std::abs (halfway), attackCoeff, releaseCoeff);
+        followMagnitude (envelope, std::abs (band), attackCoeff, releaseCoeff);
+    }
+
     // Eight taps of a Kaiser-windowed sinc (beta 6) for the point halfway between the middle two
     // values: unity gain within 0.02 % up to a quarter of the rate, so the envelope still hears
     // the band as it is.
-    constexpr SpectralTilt::BandHistory halfwayTaps { -0.00611204906f, 0.0389239495f, -0.142501251f, 0.60968935f,
-                                                      0.60968935f, -0.142501251f, 0.0389239495f, -0.00611204906f };
+    constexpr std::array<float, SpectralTilt::bandHistoryLength + 1> halfwayTaps {
+        -0.00611204906f, 0.0389239495f, -0.142501251f, 0.60968935f,
+        0.60968935f, -0.142501251f, 0.0389239495f, -0.00611204906f
+    };
 
-    // Two half-sample steps, each on a rectified value: the band halfway between the middle two
-    // values of the history, then the later of the two. The envelope runs four samples behind the
-    // band, a lag far below its 30 ms attack.
-    void followBand (float& envelope, SpectralTilt::BandHistory& history, float band, float attackCoeff, float releaseCoeff) noexcept
+    // The band halfway between band[3] and band[4].
+    template <typename Lanes>
+    Lanes halfwayValue (const Lanes* band) noexcept
     {
-        std::copy (history.begin() + 1, history.end(), history.begin());
-        history.back() = band;
-
-        float halfway = 0.0f;
-        for (size_t j = 0; j < history.size(); ++j)
-            halfway += halfwayTaps[j] * history[j];
-
-        followMagnitude (envelope, std::abs (halfway), attackCoeff, releaseCoeff);
-        followMagnitude (envelope, std::abs (history[history.size() / 2]), attackCoeff, releaseCoeff);
+        Lanes sum {};
+        for (size_t j = 0; j < halfwayTaps.size(); ++j)
+            sum += halfwayTaps[j] * band[j];
+        return sum;
     }
 
     using Two = FilterLanes::Two;
@@ -181,12 +184,16 @@ namespace
         const float airShare = std::clamp (p / presenceFullScaleDb, 0.0f, 1.0f);
         const float attack = stage.bandAttackCoeff, release = stage.bandReleaseCoeff;
 
+        // The band of each run goes behind the last values of the run before, so the halfway
+        // values need no history of their own.
+        constexpr size_t history = SpectralTilt::bandHistoryLength;
+        std::array<Channels, history + SampleRuns::maxLength> bands;
         std::array<float, N> envelopes {};
-        std::array<SpectralTilt::BandHistory, N> histories {};
         for (size_t k = 0; k < N; ++k)
         {
             envelopes[k] = stage.bandEnvelope[channels[k]];
-            histories[k] = stage.bandHistory[channels[k]];
+            for (size_t j = 0; j < history; ++j)
+                bands[j][k] = stage.bandHistory[channels[k]][j];
         }
 
         // Short runs of three passes, each with few enough values in flight to keep its filter
@@ -213,17 +220,26 @@ namespace
 
             if (bandGainActive)
             {
-                for (int i = 0; i < length; ++i)
+                for (size_t i = 0; i < (size_t) length; ++i)
+                    bands[history + i] = bandDetector (shaped[i]);
+
+                std::array<Channels, SampleRuns::maxLength> halfways;
+                for (size_t i = 0; i < (size_t) length; ++i)
+                    halfways[i] = halfwayValue (&bands[i]);
+
+                for (size_t i = 0; i < (size_t) length; ++i)
                 {
-                    const auto band = bandDetector (shaped[(size_t) i]);
+                    const Channels& band = bands[i + history / 2 + 1];
                     Channels gains {};
                     for (size_t k = 0; k < N; ++k)
                     {
-                        followBand (envelopes[k], histories[k], band[k], attack, release);
+                        followBand (envelopes[k], halfways[i][k], band[k], attack, release);
                         gains[k] = gainForBandEnvelope (stage, envelopes[k], quietBelow);
                     }
-                    shaped[(size_t) i] *= gains;
+                    shaped[i] *= gains;
                 }
+
+                std::copy_n (bands.begin() + length, history, bands.begin());
             }
 
             for (int i = 0; i < length; ++i)
@@ -238,7 +254,8 @@ namespace
         for (size_t k = 0; k < N; ++k)
         {
             stage.bandEnvelope[channels[k]] = envelopes[k];
-            stage.bandHistory[channels[k]] = histories[k];
+            for (size_t j = 0; j < history; ++j)
+                stage.bandHistory[channels[k]][j] = bands[j][k];
         }
     }
 }

@@ -40,14 +40,15 @@ struct SpectralTilt
     Biquad bandDetector;
     ChannelStates bandDetectorState {};
 
-    // The envelope steps twice a sample, on the band and on the band interpolated half a sample
-    // between: rectifying the band at twice the rate folds far less of its harmonics back onto
-    // steady tones. The coefficients are those of a half-sample step.
+    // The envelope steps twice a sample, on the rectified band interpolated halfway to the
+    // sample before, then on the rectified band: rectifying at twice the rate folds far less of
+    // the band's harmonics back onto steady tones. The coefficients are those of a half-sample
+    // step.
+    static constexpr size_t bandHistoryLength = 7;
     float bandAttackCoeff = 0.99f;
     float bandReleaseCoeff = 0.999f;
     std::array<float, 2> bandEnvelope {}; // left, right
-    using BandHistory = std::array<float, 8>; // the band's last values, oldest first
-    std::array<BandHistory, 2> bandHistory {}; // left, right
+    std::array<std::array<float, bandHistoryLength>, 2> bandHistory {}; // left, right; oldest first
     float bandThresholdDb = -24.0f;
     float bandRatio = 2.0f;
 
