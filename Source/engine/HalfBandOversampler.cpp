@@ -29,7 +29,7 @@ StageDesign designOfStage (int stage)
 }
 
 // The polynomial of a path's sections, numerator or denominator, as JUCE multiplies them out.
-std::pair<Polynomial, Polynomial> pathPolynomials (const juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>>& path)
+std::pair<Polynomial, Polynomial> pathPolynomials (const decltype (Structure::directPath)& path)
 {
     Polynomial numerator ({ 1.0f }), denominator ({ 1.0f });
 
@@ -343,14 +343,13 @@ void clearState (HalfBandOversampler& oversampler) noexcept
         stage.down.states = {};
         stage.heldDelayedOutput = {};
     }
-
-    oversampler.oversampled.clear();
-    std::fill (oversampler.between.begin(), oversampler.between.end(), 0.0f);
 }
 
 float* const* upsample (HalfBandOversampler& oversampler, const float* const* channels, int numChannels, int numSamples) noexcept
 {
-    const auto host = planar (const_cast<float* const*> (channels), numChannels);
+    jassert (numChannels <= oversampler.numChannels && numSamples * oversampler.factor <= oversampler.oversampled.getNumSamples());
+
+    const auto host = planar (const_cast<float* const*> (channels), numChannels); // only read
     auto numFrames = numSamples;
 
     for (int s = 0; s < oversampler.numStages; ++s)
@@ -368,6 +367,8 @@ float* const* upsample (HalfBandOversampler& oversampler, const float* const* ch
 
 void downsample (HalfBandOversampler& oversampler, float* const* channels, int numChannels, int numSamples) noexcept
 {
+    jassert (numChannels <= oversampler.numChannels && numSamples * oversampler.factor <= oversampler.oversampled.getNumSamples());
+
     const auto host = planar (channels, numChannels);
     auto numFrames = numSamples * oversampler.factor / 2;
 

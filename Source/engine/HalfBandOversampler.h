@@ -48,6 +48,7 @@ struct HalfBandOversampler
 // blocks of up to blockSize host samples of 1 or 2 channels, and clears the states.
 void prepare (HalfBandOversampler& oversampler, int numChannels, int numStages, int blockSize);
 
+// Starts the filters from rest.
 void clearState (HalfBandOversampler& oversampler) noexcept;
 
 // Up-samples numSamples host samples of each channel into oversampler.oversampled and gives
