@@ -242,8 +242,10 @@ struct RunningPaths
 };
 
 // Each input frame becomes two: the direct path's output, then the delayed path's.
+// Each pass is a function of its own: inlined together, GCC spilled some passes' states to the
+// stack, which lengthened their recursions by a store and a load.
 template <int numChannels, int numSections>
-void upPass (HalfBandStage& stage, const Frames& in, const Frames& out, int numFrames) noexcept
+[[gnu::noinline]] void upPass (HalfBandStage& stage, const Frames& in, const Frames& out, int numFrames) noexcept
 {
     RunningPaths<numChannels, numSections> paths (stage.up);
 
@@ -258,7 +260,7 @@ void upPass (HalfBandStage& stage, const Frames& in, const Frames& out, int numF
 // Every two input frames become one: the mean of the direct path's output and the delayed
 // path's from the frame before.
 template <int numChannels, int numSections>
-void downPass (HalfBandStage& stage, const Frames& in, const Frames& out, int numFrames) noexcept
+[[gnu::noinline]] void downPass (HalfBandStage& stage, const Frames& in, const Frames& out, int numFrames) noexcept
 {
     RunningPaths<numChannels, numSections> paths (stage.down);
 
