@@ -20,6 +20,7 @@ namespace FilterLanes
     // noise floor. Single-precision coefficients widen exactly, so the transfer function stays.
     using WideOne = double __attribute__ ((vector_size (8)));
     using WideTwo = double __attribute__ ((vector_size (16)));
+    using WideFour = double __attribute__ ((vector_size (32)));
 
     template <typename Lanes>
     struct Sections
@@ -81,18 +82,22 @@ namespace FilterLanes
         }
     }
 
-    // One section on N signals as lanes: lane k runs with the state pair *states[k], taken when
-    // the object is made and put back when it goes.
+    // Sections on N signals as lanes: lane k runs *sections[k] with the state pair *states[k],
+    // taken when the object is made and put back when it goes.
     template <typename Lanes, typename State, size_t N>
     struct SectionLanes
     {
-        SectionLanes (const Biquad& section, const std::array<State*, N>& states) noexcept
-            : kept (states)
+        SectionLanes (const std::array<const Biquad*, N>& sections, const std::array<State*, N>& states) noexcept
+            : coefficients (gather<Lanes> (sections)),
+              running (gather<Lanes> (states)),
+              kept (states)
         {
-            std::array<const Biquad*, N> sections {};
-            sections.fill (&section);
-            coefficients = gather<Lanes> (sections);
-            running = gather<Lanes> (kept);
+        }
+
+        // Every lane runs the same section.
+        SectionLanes (const Biquad& section, const std::array<State*, N>& states) noexcept
+            : SectionLanes (sameSection (section), states)
+        {
         }
 
         ~SectionLanes() { scatter (running, kept); }
@@ -105,5 +110,68 @@ namespace FilterLanes
         Sections<Lanes> coefficients {};
         States<Lanes> running {};
         std::array<State*, N> kept;
+
+    private:
+        static std::array<const Biquad*, N> sameSection (const Biquad& section) noexcept
+        {
+            std::array<const Biquad*, N> sections {};
+            sections.fill (&section);
+            return sections;
+        }
+    };
+
+    // Two sections side by side on the same N signals, so that one vector operation serves both:
+    // lanes 0..N-1 carry the first section, lanes N..2N-1 the second.
+    template <typename Pairs, typename Single, size_t N>
+    struct PairedLanes
+    {
+        using Sections = std::array<const Biquad*, 2 * N>;
+
+        template <typename State>
+        using States = std::array<State*, 2 * N>;
+
+        static Sections sections (const Biquad& first, const Biquad& second) noexcept
+        {
+            Sections both {};
+            for (size_t k = 0; k < N; ++k)
+            {
+                both[k] = &first;
+                both[N + k] = &second;
+            }
+            return both;
+        }
+
+        template <typename State>
+        static States<State> states (const std::array<State*, N>& first, const std::array<State*, N>& second) noexcept
+        {
+            States<State> both {};
+            for (size_t k = 0; k < N; ++k)
+            {
+                both[k] = first[k];
+                both[N + k] = second[k];
+            }
+            return both;
+        }
+
+        // The same signals to both sections.
+        static Pairs twice (Single x) noexcept
+        {
+            Pairs both {};
+            for (size_t k = 0; k < N; ++k)
+                both[k] = both[N + k] = x[k];
+            return both;
+        }
+
+        static Single first (Pairs both) noexcept { return half (both, 0); }
+        static Single second (Pairs both) noexcept { return half (both, N); }
+
+    private:
+        static Single half (Pairs both, size_t from) noexcept
+        {
+            Single lanes {};
+            for (size_t k = 0; k < N; ++k)
+                lanes[k] = both[from + k];
+            return lanes;
+        }
     };
 }

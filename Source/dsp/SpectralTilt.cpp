@@ -1,5 +1,6 @@
 #include "SpectralTilt.h"
 
+#include "AvxClone.h"
 #include "FilterLanes.h"
 #include "SampleRuns.h"
 
@@ -134,6 +135,7 @@ namespace
     {
         using Channels = One;
         using WideChannels = WideOne;
+        using WidePairs = WideTwo;
     };
 
     template <>
@@ -141,6 +143,7 @@ namespace
     {
         using Channels = Two;
         using WideChannels = WideTwo;
+        using WidePairs = FilterLanes::WideFour;
     };
 
     // The state pairs of the given channels, in lane order.
@@ -160,15 +163,21 @@ namespace
     {
         using Channels = typename LanesOf<N>::Channels;
         using WideChannels = typename LanesOf<N>::WideChannels;
-        using WideSection = FilterLanes::SectionLanes<WideChannels, WideBiquadState, N>;
+        using WidePairs = typename LanesOf<N>::WidePairs;
+        using Paired = FilterLanes::PairedLanes<WidePairs, WideChannels, N>;
+        using PairedSections = FilterLanes::SectionLanes<WidePairs, WideBiquadState, 2 * N>;
         using Section = FilterLanes::SectionLanes<Channels, BiquadState, N>;
 
-        WideSection brightLowShelf (stage.brightLowShelf, statesOf (stage.brightLowShelfState, channels));
-        WideSection brightHighShelf (stage.brightHighShelf, statesOf (stage.brightHighShelfState, channels));
-        WideSection darkLowShelf (stage.darkLowShelf, statesOf (stage.darkLowShelfState, channels));
-        WideSection darkHighShelf (stage.darkHighShelf, statesOf (stage.darkHighShelfState, channels));
-        WideSection presenceBoost (stage.presenceBoost, statesOf (stage.presenceBoostState, channels));
-        WideSection presenceCut (stage.presenceCut, statesOf (stage.presenceCutState, channels));
+        // Bright beside dark, boost beside cut.
+        const auto pairedStates = [&channels] (SpectralTilt::WideChannelStates& first, SpectralTilt::WideChannelStates& second)
+        { return Paired::states (statesOf (first, channels), statesOf (second, channels)); };
+
+        PairedSections lowShelves (Paired::sections (stage.brightLowShelf, stage.darkLowShelf),
+                                   pairedStates (stage.brightLowShelfState, stage.darkLowShelfState));
+        PairedSections highShelves (Paired::sections (stage.brightHighShelf, stage.darkHighShelf),
+                                    pairedStates (stage.brightHighShelfState, stage.darkHighShelfState));
+        PairedSections presencePeaks (Paired::sections (stage.presenceBoost, stage.presenceCut),
+                                      pairedStates (stage.presenceBoostState, stage.presenceCutState));
         Section bandDetector (stage.bandDetector, statesOf (stage.bandDetectorState, channels));
         Section airShelf (stage.airShelf, statesOf (stage.airShelfState, channels));
 
@@ -209,12 +218,10 @@ namespace
                 for (size_t k = 0; k < N; ++k)
                     x[k] = samples[k][start + i];
 
-                const auto bright = brightHighShelf (brightLowShelf (x));
-                const auto dark = darkHighShelf (darkLowShelf (x));
-                const WideChannels tilted = x * (1.0 - tiltShare) + tiltShare * (darker ? dark : bright);
-                const auto boosted = presenceBoost (tilted);
-                const auto cut = presenceCut (tilted);
-                const WideChannels shapedWide = tilted * (1.0 - presenceShare) + (cutting ? cut : boosted) * presenceShare;
+                const auto shelved = highShelves (lowShelves (Paired::twice (x)));
+                const WideChannels tilted = x * (1.0 - tiltShare) + tiltShare * (darker ? Paired::second (shelved) : Paired::first (shelved));
+                const auto peaked = presencePeaks (Paired::twice (tilted));
+                const WideChannels shapedWide = tilted * (1.0 - presenceShare) + (cutting ? Paired::second (peaked) : Paired::first (peaked)) * presenceShare;
                 shaped[(size_t) i] = __builtin_convertvector (shapedWide, Channels);
             }
 
@@ -260,18 +267,18 @@ namespace
     }
 }
 
-float SpectralTilt::processOneSample (float x, bool isLeft) noexcept
+NORVANE_WITH_AVX_CLONE float SpectralTilt::processOneSample (float x, bool isLeft) noexcept
 {
     processLanes<1> (*this, { &x }, { isLeft ? 0u : 1u }, 1);
     return x;
 }
 
-void SpectralTilt::processMono (float* samples, int numSamples) noexcept
+NORVANE_WITH_AVX_CLONE void SpectralTilt::processMono (float* samples, int numSamples) noexcept
 {
     processLanes<1> (*this, { samples }, { 0u }, numSamples);
 }
 
-void SpectralTilt::processStereo (float* left, float* right, int numSamples) noexcept
+NORVANE_WITH_AVX_CLONE void SpectralTilt::processStereo (float* left, float* right, int numSamples) noexcept
 {
     processLanes<2> (*this, { left, right }, { 0u, 1u }, numSamples);
 }
