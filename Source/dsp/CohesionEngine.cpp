@@ -1,5 +1,6 @@
 #include "CohesionEngine.h"
 
+#include "AvxClone.h"
 #include "Biquad.h"
 #include "FilterLanes.h"
 #include "SampleRuns.h"
@@ -152,7 +153,7 @@ void updateControls (CohesionEngine& stage, float cohesionPercent) noexcept
 // the two channels and the three bands as lanes. The work goes in short runs of three passes,
 // each with few enough values in flight to keep its recursions in registers: bands and envelopes,
 // then the band gains, then the recombined signal and its level match.
-void CohesionEngine::process (float* left, float* right, int numSamples) noexcept
+NORVANE_WITH_AVX_CLONE void CohesionEngine::process (float* left, float* right, int numSamples) noexcept
 {
     const float p = powerSmoothing;
     const float attack = attackCoeff, release = releaseCoeff, smoothing = gainSmoothing, link = bandLink;

@@ -1,5 +1,6 @@
 #include "TransientSoftener.h"
 
+#include "AvxClone.h"
 #include "FilterLanes.h"
 
 #include <algorithm>
@@ -130,7 +131,7 @@ void startAtTargets (TransientSoftener& stage) noexcept
 // the four peak envelopes and the two channels of the tone filter as lanes. The depths and the
 // tone filter are a function of the softness alone, so they are worked out again only when the
 // gliding softness actually moves: once it has settled, never.
-void TransientSoftener::process (float* left, float* right, int numSamples) noexcept
+NORVANE_WITH_AVX_CLONE void TransientSoftener::process (float* left, float* right, int numSamples) noexcept
 {
     if (numSamples < 1)
         return;

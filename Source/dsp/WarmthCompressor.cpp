@@ -1,4 +1,5 @@
 #include "WarmthCompressor.h"
+#include "AvxClone.h"
 #include "DcBlocker.h"
 
 #include "FilterLanes.h"
@@ -201,7 +202,7 @@ void updateControls (WarmthCompressor& stage, float warmthPercent, float charact
 // saturation, four samples at a time; DC blocker and mix. The gain computer's calls into the
 // maths library then share their pass with no filter state that each call would force out of
 // the registers. No value crosses from a later pass back into an earlier one.
-void WarmthCompressor::process (float* left, float* right, int numSamples) noexcept
+NORVANE_WITH_AVX_CLONE void WarmthCompressor::process (float* left, float* right, int numSamples) noexcept
 {
     if (isIdle (*this) || numSamples < 1)
         return;
