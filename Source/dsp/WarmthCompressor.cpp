@@ -85,37 +85,38 @@ float gainForMeanSquare (float meanSquare, float thresholdDb, float kneeDb, floa
     return decibelsToGain (compressionDb (levelDb - thresholdDb, kneeDb, weightedSlope));
 }
 
-// Both voicings of a sample frame, each on a left and a right lane, in double precision: at 4x
-// the low sections' poles sit so close to z = 1 that single-precision rounding would come back
-// as audible noise. The states live in the lanes for the whole call and go back to the stage
-// when the object goes.
+// Both voicings of a sample frame side by side, { A left, A right, B left, B right }, in double
+// precision: at 4x the low sections' poles sit so close to z = 1 that single-precision rounding
+// would come back as audible noise. The states live in the lanes for the whole call and go back
+// to the stage when the object goes.
 class VoicingLanes
 {
 public:
     explicit VoicingLanes (WarmthCompressor& stage) noexcept
-        : bodyA (stage.bodyBoostA, { &stage.bodyBoostAStates[0], &stage.bodyBoostAStates[1] }),
-          dipA (stage.lowMidDip, { &stage.lowMidDipStates[0], &stage.lowMidDipStates[1] }),
-          topA (stage.topShelfA, { &stage.topShelfAStates[0], &stage.topShelfAStates[1] }),
-          bodyB (stage.bodyBoostB, { &stage.bodyBoostBStates[0], &stage.bodyBoostBStates[1] }),
-          dipB (stage.lowMidDip, { &stage.lowMidDipStates[2], &stage.lowMidDipStates[3] }),
-          topB (stage.topShelfB, { &stage.topShelfBStates[0], &stage.topShelfBStates[1] })
+        : body (Paired::sections (stage.bodyBoostA, stage.bodyBoostB),
+                Paired::states<WideBiquadState> ({ &stage.bodyBoostAStates[0], &stage.bodyBoostAStates[1] },
+                                                 { &stage.bodyBoostBStates[0], &stage.bodyBoostBStates[1] })),
+          dip (stage.lowMidDip, { &stage.lowMidDipStates[0], &stage.lowMidDipStates[1], &stage.lowMidDipStates[2], &stage.lowMidDipStates[3] }),
+          top (Paired::sections (stage.topShelfA, stage.topShelfB),
+               Paired::states<WideBiquadState> ({ &stage.topShelfAStates[0], &stage.topShelfAStates[1] },
+                                                { &stage.topShelfBStates[0], &stage.topShelfBStates[1] }))
     {
     }
 
     // The compressed { left, right } through both voicings, crossfaded by bShare.
     FilterLanes::Two process (float left, float right, float bShare) noexcept
     {
-        const WideTwo x { left, right };
-        const auto a = topA (dipA (bodyA (x)));
-        const auto b = topB (dipB (bodyB (x)));
-        return __builtin_convertvector (a * (1.0 - bShare) + b * bShare, FilterLanes::Two);
+        const auto voiced = top (dip (body (Paired::twice (WideTwo { left, right }))));
+        return __builtin_convertvector (Paired::first (voiced) * (1.0 - bShare) + Paired::second (voiced) * bShare, FilterLanes::Two);
     }
 
 private:
     using WideTwo = FilterLanes::WideTwo;
-    using Section = FilterLanes::SectionLanes<WideTwo, WideBiquadState, 2>;
+    using WideFour = FilterLanes::WideFour;
+    using Paired = FilterLanes::PairedLanes<WideFour, WideTwo, 2>;
+    using Sections = FilterLanes::SectionLanes<WideFour, WideBiquadState, 4>;
 
-    Section bodyA, dipA, topA, bodyB, dipB, topB;
+    Sections body, dip, top;
 };
 
 using Run = std::array<float, SampleRuns::maxLength>;
