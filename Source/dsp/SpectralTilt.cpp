@@ -205,8 +205,9 @@ namespace
                 bands[j][k] = stage.bandHistory[channels[k]][j];
         }
 
-        // Short runs of three passes, each with few enough values in flight to keep its filter
-        // states in registers: tilt and presence, then the band gain, then the air shelf.
+        // Short runs of passes: tilt, presence and the band detector; the halfway values of the
+        // band; the band gain and the air shelf. A pass holds recursions that can run side by
+        // side, so none waits alone for its own latency.
         std::array<Channels, SampleRuns::maxLength> shaped;
 
         SampleRuns::forEach (numSamples, [&] (int start, int length)
@@ -223,13 +224,20 @@ namespace
                 const auto peaked = presencePeaks (Paired::twice (tilted));
                 const WideChannels shapedWide = tilted * (1.0 - presenceShare) + (cutting ? Paired::second (peaked) : Paired::first (peaked)) * presenceShare;
                 shaped[(size_t) i] = __builtin_convertvector (shapedWide, Channels);
+                if (bandGainActive)
+                    bands[history + (size_t) i] = bandDetector (shaped[(size_t) i]);
             }
+
+            const auto air = [&] (size_t i)
+            {
+                const auto aired = airShelf (shaped[i]);
+                const Channels out = shaped[i] * (1.0f - airShare) + aired * airShare;
+                for (size_t k = 0; k < N; ++k)
+                    samples[k][(size_t) start + i] = out[k];
+            };
 
             if (bandGainActive)
             {
-                for (size_t i = 0; i < (size_t) length; ++i)
-                    bands[history + i] = bandDetector (shaped[i]);
-
                 std::array<Channels, SampleRuns::maxLength> halfways;
                 for (size_t i = 0; i < (size_t) length; ++i)
                     halfways[i] = halfwayValue (&bands[i]);
@@ -244,17 +252,15 @@ namespace
                         gains[k] = gainForBandEnvelope (stage, envelopes[k], quietBelow);
                     }
                     shaped[i] *= gains;
+                    air (i);
                 }
 
                 std::copy_n (bands.begin() + length, history, bands.begin());
             }
-
-            for (int i = 0; i < length; ++i)
+            else
             {
-                const auto aired = airShelf (shaped[(size_t) i]);
-                const Channels out = shaped[(size_t) i] * (1.0f - airShare) + aired * airShare;
-                for (size_t k = 0; k < N; ++k)
-                    samples[k][start + i] = out[k];
+                for (size_t i = 0; i < (size_t) length; ++i)
+                    air (i);
             }
         });
 
