@@ -1,5 +1,25 @@
 #include "DelayRing.h"
 
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+    // Calls copy (ringIndex, offset, count) for the stretches of numSamples samples from ring index
+    // start on, each up to the ring's end, the next one from its beginning.
+    template <typename Copy>
+    void forEachStretch (int length, int start, int numSamples, Copy&& copy) noexcept
+    {
+        for (int offset = 0, index = start; offset < numSamples;)
+        {
+            const auto count = std::min (numSamples - offset, length - index);
+            copy (index, offset, count);
+            offset += count;
+            index = 0;
+        }
+    }
+}
+
 void pushToRing (juce::AudioBuffer<float>& ring, int& writePos, const float* const* input,
                  int numChannels, int numSamples) noexcept
 {
@@ -8,14 +28,8 @@ void pushToRing (juce::AudioBuffer<float>& ring, int& writePos, const float* con
     for (int c = 0; c < numChannels; ++c)
     {
         auto* samples = ring.getWritePointer (c);
-
-        for (int i = 0, index = writePos; i < numSamples; ++i)
-        {
-            samples[index] = input[c][i];
-
-            if (++index == length)
-                index = 0;
-        }
+        forEachStretch (length, writePos, numSamples, [&] (int index, int offset, int count)
+                        { std::memcpy (samples + index, input[c] + offset, (size_t) count * sizeof (float)); });
     }
 
     writePos = (writePos + numSamples) % length;
@@ -30,13 +44,7 @@ void readDelayedFromRing (const juce::AudioBuffer<float>& ring, int writePos, in
     for (int c = 0; c < numChannels; ++c)
     {
         const auto* samples = ring.getReadPointer (c);
-
-        for (int i = 0, index = readStart; i < numSamples; ++i)
-        {
-            output[c][i] = samples[index];
-
-            if (++index == length)
-                index = 0;
-        }
+        forEachStretch (length, readStart, numSamples, [&] (int index, int offset, int count)
+                        { std::memcpy (output[c] + offset, samples + index, (size_t) count * sizeof (float)); });
     }
 }
