@@ -38,16 +38,32 @@ namespace
         return envelope <= 0.0001f || envelope < quietBelow ? 1.0f : gainForAudibleBand (stage, envelope);
     }
 
-    void followMagnitude (float& envelope, float magnitude, float attackCoeff, float releaseCoeff) noexcept
+    template <typename Lanes>
+    Lanes magnitudesOf (Lanes x) noexcept
     {
-        OnePole::step (envelope, magnitude, magnitude > envelope ? attackCoeff : releaseCoeff);
+        for (size_t k = 0; k < sizeof (Lanes) / sizeof (float); ++k)
+            x[k] = std::abs (x[k]);
+        return x;
+    }
+
+    // A step of each lane's envelope toward its magnitude: with the attack coefficient where the
+    // magnitude is above the envelope, the release coefficient elsewhere. Both steps are worked
+    // out before the choice, so the recursion waits for the comparison, not for a multiply after
+    // it.
+    template <typename Lanes>
+    Lanes followMagnitudes (Lanes envelopes, Lanes magnitudes, float attackCoeff, float releaseCoeff) noexcept
+    {
+        const Lanes rising = attackCoeff * envelopes + (1.0f - attackCoeff) * magnitudes;
+        const Lanes falling = releaseCoeff * envelopes + (1.0f - releaseCoeff) * magnitudes;
+        return magnitudes > envelopes ? rising : falling;
     }
 
     // Two half-sample steps: toward the band halfway to the sample before, then toward the band.
-    void followBand (float& envelope, float halfway, float band, float attackCoeff, float releaseCoeff) noexcept
+    template <typename Lanes>
+    Lanes followBand (Lanes envelopes, Lanes halfway, Lanes band, float attackCoeff, float releaseCoeff) noexcept
     {
-        followMagnitude (envelope, std::abs (halfway), attackCoeff, releaseCoeff);
-        followMagnitude (envelope, std::abs (band), attackCoeff, releaseCoeff);
+        envelopes = followMagnitudes (envelopes, magnitudesOf (halfway), attackCoeff, releaseCoeff);
+        return followMagnitudes (envelopes, magnitudesOf (band), attackCoeff, releaseCoeff);
     }
 
     // Eight taps of a Kaiser-windowed sinc (beta 6) for the point halfway between the middle two
@@ -197,7 +213,7 @@ namespace
         // values need no history of their own.
         constexpr size_t history = SpectralTilt::bandHistoryLength;
         std::array<Channels, history + SampleRuns::maxLength> bands;
-        std::array<float, N> envelopes {};
+        Channels envelopes {};
         for (size_t k = 0; k < N; ++k)
         {
             envelopes[k] = stage.bandEnvelope[channels[k]];
@@ -244,13 +260,10 @@ namespace
 
                 for (size_t i = 0; i < (size_t) length; ++i)
                 {
-                    const Channels& band = bands[i + history / 2 + 1];
+                    envelopes = followBand (envelopes, halfways[i], bands[i + history / 2 + 1], attack, release);
                     Channels gains {};
                     for (size_t k = 0; k < N; ++k)
-                    {
-                        followBand (envelopes[k], halfways[i][k], band[k], attack, release);
                         gains[k] = gainForBandEnvelope (stage, envelopes[k], quietBelow);
-                    }
                     shaped[i] *= gains;
                     air (i);
                 }
