@@ -190,6 +190,18 @@ namespace OnePole
         y = k * y + (1.0f - k) * x;
     }
 
+    // A step with coefficient a where useA holds and b elsewhere, lane by lane for vectors, the
+    // same to the bit as a step with the chosen coefficient. Both steps are worked out before the
+    // choice, so a recursion whose choice depends on y waits for the comparison only, not for a
+    // multiply after it.
+    template <typename Value, typename Condition, typename Coeff>
+    Value stepWithEither (Value y, Value x, Condition useA, Coeff a, Coeff b) noexcept
+    {
+        const Value withA = a * y + (1.0f - a) * x;
+        const Value withB = b * y + (1.0f - b) * x;
+        return useA ? withA : withB;
+    }
+
     inline bool haveSameBits (float a, float b) noexcept
     {
         std::uint32_t bitsA = 0, bitsB = 0;

@@ -47,15 +47,11 @@ namespace
     }
 
     // A step of each lane's envelope toward its magnitude: with the attack coefficient where the
-    // magnitude is above the envelope, the release coefficient elsewhere. Both steps are worked
-    // out before the choice, so the recursion waits for the comparison, not for a multiply after
-    // it.
+    // magnitude is above the envelope, the release coefficient elsewhere.
     template <typename Lanes>
     Lanes followMagnitudes (Lanes envelopes, Lanes magnitudes, float attackCoeff, float releaseCoeff) noexcept
     {
-        const Lanes rising = attackCoeff * envelopes + (1.0f - attackCoeff) * magnitudes;
-        const Lanes falling = releaseCoeff * envelopes + (1.0f - releaseCoeff) * magnitudes;
-        return magnitudes > envelopes ? rising : falling;
+        return OnePole::stepWithEither (envelopes, magnitudes, magnitudes > envelopes, attackCoeff, releaseCoeff);
     }
 
     // Two half-sample steps: toward the band halfway to the sample before, then toward the band.

@@ -64,8 +64,7 @@ using FilterLanes::Two;
 // rising with its attack and falling with its release coefficient.
 Four followPeaks (Four envelopes, Four x, Four attack, Four release) noexcept
 {
-    const Four k = x > envelopes ? attack : release;
-    return k * envelopes + (1.0f - k) * x;
+    return OnePole::stepWithEither (envelopes, x, x > envelopes, attack, release);
 }
 }
 
@@ -180,7 +179,7 @@ NORVANE_WITH_AVX_CLONE void TransientSoftener::process (float* left, float* righ
 
         const float transient = std::max (std::max (envelopes[0] - envelopes[1], 0.0f), std::max (envelopes[2] - envelopes[3], 0.0f));
         const float target = targetGain (soft, shaping, transient);
-        OnePole::step (gain, target, target < gain ? gainAttack : gainRelease);
+        gain = OnePole::stepWithEither (gain, target, target < gain, gainAttack, gainRelease);
 
         Two out = Two { delayedL, delayedR } * gain;
 

@@ -243,8 +243,7 @@ NORVANE_WITH_AVX_CLONE void WarmthCompressor::process (float* left, float* right
             squareLevel = d * squareLevel + (1.0f - d) * mid * mid;
 
             const float targetGain = squareLevel < quietMeanSquare ? 1.0f : gainForMeanSquare (squareLevel, threshold, knee, weightedSlope);
-            const float k = targetGain < gain ? attack : release;
-            gain = k * gain + (1.0f - k) * targetGain;
+            gain = OnePole::stepWithEither (gain, targetGain, targetGain < gain, attack, release);
             gains[i] = gain;
 
             driveNow += (targetDrive - driveNow) * 0.001f;
