@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -70,14 +71,29 @@ namespace
         0.60968935f, -0.142501251f, 0.0389239495f, -0.00611204906f
     };
 
-    // The band halfway between band[3] and band[4].
+    // The band halfway between bands[i + 3] and bands[i + 4] for each of count values i, as
+    // halfways[i]. Eight floats at a time, whatever the channels: a float's halfway value only
+    // takes the floats a whole number of sample frames before and after it. The arrays must hold
+    // count rounded up to eight floats beyond their starts, the bands seven frames more.
     template <typename Lanes>
-    Lanes halfwayValue (const Lanes* band) noexcept
+    void halfwayValues (const Lanes* bands, Lanes* halfways, size_t count) noexcept
     {
-        Lanes sum {};
-        for (size_t j = 0; j < halfwayTaps.size(); ++j)
-            sum += halfwayTaps[j] * band[j];
-        return sum;
+        using Eight = float __attribute__ ((vector_size (32)));
+        constexpr size_t frame = sizeof (Lanes) / sizeof (float);
+        const auto* in = reinterpret_cast<const float*> (bands);
+        auto* out = reinterpret_cast<float*> (halfways);
+
+        for (size_t m = 0; m < count * frame; m += 8)
+        {
+            Eight sum {};
+            for (size_t j = 0; j < halfwayTaps.size(); ++j)
+            {
+                Eight values;
+                std::memcpy (&values, in + m + j * frame, sizeof values);
+                sum += halfwayTaps[j] * values;
+            }
+            std::memcpy (out + m, &sum, sizeof sum);
+        }
     }
 
     using Two = FilterLanes::Two;
@@ -208,7 +224,8 @@ namespace
         // The band of each run goes behind the last values of the run before, so the halfway
         // values need no history of their own.
         constexpr size_t history = SpectralTilt::bandHistoryLength;
-        std::array<Channels, history + SampleRuns::maxLength> bands;
+        std::array<Channels, history + SampleRuns::maxLength> bands {};
+        std::array<Channels, SampleRuns::maxLength> halfways {};
         Channels envelopes {};
         for (size_t k = 0; k < N; ++k)
         {
@@ -250,9 +267,7 @@ namespace
 
             if (bandGainActive)
             {
-                std::array<Channels, SampleRuns::maxLength> halfways;
-                for (size_t i = 0; i < (size_t) length; ++i)
-                    halfways[i] = halfwayValue (&bands[i]);
+                halfwayValues (bands.data(), halfways.data(), (size_t) length);
 
                 for (size_t i = 0; i < (size_t) length; ++i)
                 {
