@@ -19,10 +19,12 @@ void updateGainCoefficients (TransientSoftener& stage) noexcept
     stage.gainReleaseCoeff = OnePole::timeConstantCoeff ((10.0f + 70.0f * stage.attackSmoothing) * 0.001f, rate);
 }
 
-// What the softness alone decides: the transient depths and the tone filter.
+// What the softness alone decides: the transient depths and the tone filter, and the gain of a
+// transient at full depth, which loud hits ask for sample after sample.
 struct Shaping
 {
     float cutDb = 0.0f, boostDb = 0.0f, toneGainDb = 0.0f;
+    float fullDepthGain = 1.0f;
     Biquad tone;
 };
 
@@ -43,6 +45,7 @@ Shaping shapingFor (float softness, float toneCos, float toneAlpha) noexcept
         shaping.toneGainDb = 3.0f * std::abs (softness);
     }
 
+    shaping.fullDepthGain = decibelsToGain (softness >= 0.0f ? -shaping.cutDb : shaping.boostDb);
     shaping.tone = BiquadDesign::peakingFromAlpha (toneCos, toneAlpha, shaping.toneGainDb);
     return shaping;
 }
@@ -53,6 +56,9 @@ float targetGain (float softness, const Shaping& shaping, float transient) noexc
         return 1.0f;
 
     const float share = std::min (transient / 0.05f, 1.0f);
+    if (share == 1.0f)
+        return shaping.fullDepthGain;
+
     return softness >= 0.0f ? decibelsToGain (-shaping.cutDb * share)
                             : decibelsToGain (shaping.boostDb * share);
 }
