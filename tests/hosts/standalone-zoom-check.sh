@@ -42,9 +42,14 @@ top=$((562 - 504 - border))
 point_at_gear "$window" "$border" "$top"
 xdotool click 1
 expect_window_shows "$window" expect_settings_overlay_open "$border" "$top"
-xdotool mousemove --window "$window" $((border + 417)) $((top + 260)) sleep 0.3 click 1 sleep 0.5
 # The size menu opens below its box, one row of 22 pixels per size: 75, 100, 125, 150, 200 %.
-xdotool mousemove --window "$window" $((border + 417)) $((top + 260 + 91)) sleep 0.3 click 1
+# It is a window of its own ("menu"); on a busy machine it can take a while to appear, and a
+# click before would miss it.
+row_x=$((border + 417)) row_y=$((top + 260 + 91))
+menu_open() { [ -n "$(xdotool search --onlyvisible --pid "$app_pid" --name '^menu$' 2>/dev/null)" ]; }
+xdotool mousemove --window "$window" $((border + 417)) $((top + 260)) sleep 0.3 click 1
+wait_for 300 menu_open || app_failed "the size menu did not open"
+xdotool mousemove --window "$window" "$row_x" "$row_y" sleep 0.3 click 1
 
 grown() { window_is 1105x814; }
 wait_for 100 grown || app_failed "choosing 150 % left the window $(geometry_value 'Width:')x$(geometry_value 'Height:')"
