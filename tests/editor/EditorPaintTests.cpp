@@ -9,7 +9,6 @@ namespace
 using namespace QuorinAudio;
 using PixelTest::colourNear;
 
-constexpr float scale = 2.0f;
 const juce::Colour ornament { 0xff121c26 };
 
 class EditorPaint : public EditorDrawnAtTwiceItsSize
