@@ -174,4 +174,16 @@ namespace FilterLanes
             return lanes;
         }
     };
+
+    // True when every lane is below limit: lets a gain computer that gives exactly unity below its
+    // threshold skip all lanes at once.
+    template <typename Lanes>
+    inline bool allBelow (Lanes values, float limit) noexcept
+    {
+        const auto below = values < limit;
+        for (size_t k = 0; k < sizeof (Lanes) / sizeof (float); ++k)
+            if (! below[k])
+                return false;
+        return true;
+    }
 }

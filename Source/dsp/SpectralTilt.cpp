@@ -272,10 +272,14 @@ namespace
                 for (size_t i = 0; i < (size_t) length; ++i)
                 {
                     envelopes = followBand (envelopes, halfways[i], bands[i + history / 2 + 1], attack, release);
-                    Channels gains {};
-                    for (size_t k = 0; k < N; ++k)
-                        gains[k] = gainForBandEnvelope (stage, envelopes[k], quietBelow);
-                    shaped[i] *= gains;
+                    // Envelopes surely below the threshold, as they mostly are, leave the gains at 1.
+                    if (! FilterLanes::allBelow (envelopes, quietBelow))
+                    {
+                        Channels gains {};
+                        for (size_t k = 0; k < N; ++k)
+                            gains[k] = gainForBandEnvelope (stage, envelopes[k], quietBelow);
+                        shaped[i] *= gains;
+                    }
                     air (i);
                 }
 

@@ -199,10 +199,11 @@ void updateControls (WarmthCompressor& stage, float warmthPercent, float charact
 // The recursions run on local copies of the state (the sample buffers could alias the fields),
 // and both voicings run on left and right lanes. Below the knee the gain computer gives exactly
 // unity, and a mean square surely below the knee (by 0.01 dB, beyond the rounding of log10f)
-// skips the logarithm. The work goes in short runs of passes: detector, gain and drive; voicings;
-// saturation, four samples at a time; DC blocker and mix. The gain computer's calls into the
-// maths library then share their pass with no filter state that each call would force out of
-// the registers. No value crosses from a later pass back into an earlier one.
+// skips the logarithm. The work goes in short runs of passes: detector and drive; the target
+// gains; the smoothed gain and the voicings; saturation, four samples at a time; DC blocker and
+// mix. The gain computer's calls into the maths library then have a pass to themselves, with no
+// recursion whose state each call would force out of the registers. No value crosses from a
+// later pass back into an earlier one.
 NORVANE_WITH_AVX_CLONE void WarmthCompressor::process (float* left, float* right, int numSamples) noexcept
 {
     if (isIdle (*this) || numSamples < 1)
@@ -222,9 +223,9 @@ NORVANE_WITH_AVX_CLONE void WarmthCompressor::process (float* left, float* right
 
     float squareLevel = meanSquare, gain = smoothedGain, driveNow = drive;
     float inputSquares = 0.0f, outputSquares = 0.0f;
-    auto dcIn = dcLastIn;
-    auto dcOut = dcLastOut;
-    Run gains, voicedL {}, voicedR {}, driveFactors {};
+    FilterLanes::Two dcIn { dcLastIn[0], dcLastIn[1] };
+    FilterLanes::Two dcOut { dcLastOut[0], dcLastOut[1] };
+    Run meanSquares, targetGains, voicedL {}, voicedR {}, driveFactors {};
 
     VoicingLanes voicings (*this);
 
@@ -242,17 +243,19 @@ NORVANE_WITH_AVX_CLONE void WarmthCompressor::process (float* left, float* right
             const float mid = (inL + inR) * 0.5f;
             squareLevel = d * squareLevel + (1.0f - d) * mid * mid;
 
-            const float targetGain = squareLevel < quietMeanSquare ? 1.0f : gainForMeanSquare (squareLevel, threshold, knee, weightedSlope);
-            gain = OnePole::stepWithEither (gain, targetGain, targetGain < gain, attack, release);
-            gains[i] = gain;
+            meanSquares[i] = squareLevel;
 
             driveNow += (targetDrive - driveNow) * 0.001f;
             driveFactors[i] = 1.2f + 2.5f * driveNow;
         }
 
         for (size_t i = 0; i < (size_t) length; ++i)
+            targetGains[i] = meanSquares[i] < quietMeanSquare ? 1.0f : gainForMeanSquare (meanSquares[i], threshold, knee, weightedSlope);
+
+        for (size_t i = 0; i < (size_t) length; ++i)
         {
-            const auto voiced = voicings.process (runLeft[i] * gains[i] * makeup, runRight[i] * gains[i] * makeup, voicingBShare);
+            gain = OnePole::stepWithEither (gain, targetGains[i], targetGains[i] < gain, attack, release);
+            const auto voiced = voicings.process (runLeft[i] * gain * makeup, runRight[i] * gain * makeup, voicingBShare);
             voicedL[i] = voiced[0];
             voicedR[i] = voiced[1];
         }
@@ -262,14 +265,13 @@ NORVANE_WITH_AVX_CLONE void WarmthCompressor::process (float* left, float* right
 
         for (size_t i = 0; i < (size_t) length; ++i)
         {
-            const float inL = runLeft[i];
-            const float inR = runRight[i];
-            const float outL = blockDc (voicedL[i], dcIn[0], dcOut[0], dc);
-            const float outR = blockDc (voicedR[i], dcIn[1], dcOut[1], dc);
+            const FilterLanes::Two in { runLeft[i], runRight[i] };
+            const auto wet = blockDc (FilterLanes::Two { voicedL[i], voicedR[i] }, dcIn, dcOut, dc);
+            const auto out = in * (1.0f - wetShare) + wetShare * wet;
 
-            runLeft[i] = inL * (1.0f - wetShare) + wetShare * outL;
-            runRight[i] = inR * (1.0f - wetShare) + wetShare * outR;
-            outputSquares += runLeft[i] * runLeft[i] + runRight[i] * runRight[i];
+            runLeft[i] = out[0];
+            runRight[i] = out[1];
+            outputSquares += out[0] * out[0] + out[1] * out[1];
         }
     });
 
@@ -277,8 +279,8 @@ NORVANE_WITH_AVX_CLONE void WarmthCompressor::process (float* left, float* right
     smoothedGain = gain;
     drive = driveNow;
     followPower (*this, inputSquares, outputSquares, numSamples);
-    dcLastIn = dcIn;
-    dcLastOut = dcOut;
+    dcLastIn = { dcIn[0], dcIn[1] };
+    dcLastOut = { dcOut[0], dcOut[1] };
 }
 
 void startAtTargets (WarmthCompressor& stage) noexcept
