@@ -90,6 +90,17 @@ namespace
             return decibelsToGain (strength * ((threshold + (level - threshold) / ratio) - level + step));
         }
 
+        // The gains of the bands { low, mid, high } in the first three lanes, 1 in the fourth (whose
+        // envelope idles at 0). Bands all surely below the threshold, as they mostly are, give 1
+        // without a look at each.
+        Four gains (Four envelopes) const noexcept
+        {
+            if (FilterLanes::allBelow (envelopes, quietBelow))
+                return Four { 1.0f, 1.0f, 1.0f, 1.0f };
+
+            return Four { gain (envelopes[0]), gain (envelopes[1]), gain (envelopes[2]), 1.0f };
+        }
+
         float threshold, ratio, strength, step, quietBelow;
     };
 
@@ -197,8 +208,7 @@ NORVANE_WITH_AVX_CLONE void CohesionEngine::process (float* left, float* right, 
             Four linked = levels * (1.0f - link) + mean * link;
             linked[0] *= 0.5f;
 
-            const Four targets { computer.gain (linked[0]), computer.gain (linked[1]), computer.gain (linked[2]), 1.0f };
-            gains += smoothing * (targets - gains);
+            gains += smoothing * (computer.gains (linked) - gains);
             bandGains[i] = gains;
         }
 
