@@ -163,9 +163,10 @@ namespace BiquadDesign
 // A level change in dB as a linear gain: 10^(dB/20) as a power of two, which the maths library
 // computes for a fraction of what a general power costs. From -40 to +40 dB it is within 2.4e-7
 // of the exact gain (powf(10, dB/20) within 2.2e-7).
+inline constexpr float log2TenOverTwenty = 0.16609640474436813f;
+
 inline float decibelsToGain (float decibels) noexcept
 {
-    constexpr float log2TenOverTwenty = 0.16609640474436813f;
     return std::exp2 (decibels * log2TenOverTwenty);
 }
 

@@ -2,9 +2,12 @@
 
 #include "AvxClone.h"
 #include "FilterLanes.h"
+#include "LaneExp2.h"
+#include "SampleRuns.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -19,48 +22,63 @@ void updateGainCoefficients (TransientSoftener& stage) noexcept
     stage.gainReleaseCoeff = OnePole::timeConstantCoeff ((10.0f + 70.0f * stage.attackSmoothing) * 0.001f, rate);
 }
 
-// What the softness alone decides: the transient depths and the tone filter, and the gain of a
-// transient at full depth, which loud hits ask for sample after sample.
+// What the softness alone decides: the transient depths and the tone filter.
 struct Shaping
 {
     float cutDb = 0.0f, boostDb = 0.0f, toneGainDb = 0.0f;
-    float fullDepthGain = 1.0f;
     Biquad tone;
 };
+
+// The depths of a transient's shaping: a cut for positive softness, a boost for negative.
+float cutDbFor (float softness) noexcept
+{
+    return softness >= 0.0f ? 30.0f * softness : 0.0f;
+}
+
+float boostDbFor (float softness) noexcept
+{
+    return softness >= 0.0f ? 0.0f : 12.0f * std::abs (softness);
+}
 
 Shaping shapingFor (float softness, float toneCos, float toneAlpha) noexcept
 {
     Shaping shaping;
-
-    if (softness >= 0.0f)
-    {
-        shaping.cutDb = 30.0f * softness;
-        shaping.boostDb = 0.0f;
-        shaping.toneGainDb = -5.0f * softness;
-    }
-    else
-    {
-        shaping.cutDb = 0.0f;
-        shaping.boostDb = 12.0f * std::abs (softness);
-        shaping.toneGainDb = 3.0f * std::abs (softness);
-    }
-
-    shaping.fullDepthGain = decibelsToGain (softness >= 0.0f ? -shaping.cutDb : shaping.boostDb);
+    shaping.cutDb = cutDbFor (softness);
+    shaping.boostDb = boostDbFor (softness);
+    shaping.toneGainDb = softness >= 0.0f ? -5.0f * softness : 3.0f * std::abs (softness);
     shaping.tone = BiquadDesign::peakingFromAlpha (toneCos, toneAlpha, shaping.toneGainDb);
     return shaping;
 }
 
-float targetGain (float softness, const Shaping& shaping, float transient) noexcept
+// The gain of a transient at full depth, in dB.
+float fullDepthDb (float softness) noexcept
+{
+    return softness >= 0.0f ? -cutDbFor (softness) : boostDbFor (softness);
+}
+
+// The target gain as a power of two: its exponent, 0 (unity) where there is no transient to shape.
+float targetGainExponent (float softness, float transient) noexcept
 {
     if (transient <= 0.001f || std::abs (softness) <= 0.001f)
-        return 1.0f;
+        return 0.0f;
 
     const float share = std::min (transient / 0.05f, 1.0f);
-    if (share == 1.0f)
-        return shaping.fullDepthGain;
+    return fullDepthDb (softness) * share * log2TenOverTwenty;
+}
 
-    return softness >= 0.0f ? decibelsToGain (-shaping.cutDb * share)
-                            : decibelsToGain (shaping.boostDb * share);
+using Run = std::array<float, SampleRuns::maxLength>;
+
+// Turns the first length exponents of a run into gains in place, four at a time: a run holds
+// whole groups of four, and what lies beyond length is computed and never used.
+void raiseTwoTo (Run& exponents, int length) noexcept
+{
+    for (size_t i = 0; i < (size_t) length; i += 4)
+    {
+        FilterLanes::Four x;
+        std::memcpy (&x, &exponents[i], sizeof x);
+        const auto gains = LaneExp2::exp2 (x);
+        std::memcpy (&exponents[i], &gains, sizeof gains);
+    }
 }
 
 using FilterLanes::Four;
@@ -133,9 +151,11 @@ void startAtTargets (TransientSoftener& stage) noexcept
 }
 
 // The recursions run on local copies of the state (the sample buffers could alias the fields),
-// the four peak envelopes and the two channels of the tone filter as lanes. The depths and the
-// tone filter are a function of the softness alone, so they are worked out again only when the
-// gliding softness actually moves: once it has settled, never.
+// the four peak envelopes and the two channels of the tone filter as lanes. The work goes in
+// short runs of three passes: the gliding softness, the envelopes and each target gain's
+// exponent; the target gains, four at a time; the lookahead, the smoothed gain and the tone
+// filter. The depths and the tone filter are a function of the softness alone, so they are
+// worked out again only when the gliding softness actually moves: once it has settled, never.
 NORVANE_WITH_AVX_CLONE void TransientSoftener::process (float* left, float* right, int numSamples) noexcept
 {
     if (numSamples < 1)
@@ -158,46 +178,57 @@ NORVANE_WITH_AVX_CLONE void TransientSoftener::process (float* left, float* righ
     auto toneState = FilterLanes::gather<Two> (toneStatePointers);
     float gain = smoothedGain;
     float soft = softness;
-    Shaping shaping;
-    FilterLanes::Sections<Two> tone {};
+    Shaping shaping = shapingFor (soft, angle.c, alpha);
+    float shapedSoftness = soft;
+    auto tone = FilterLanes::gather<Two> (std::array<const Biquad*, 2> { &shaping.tone, &shaping.tone });
+    Run softnesses, targets {};
 
-    for (int i = 0; i < numSamples; ++i)
+    SampleRuns::forEach (numSamples, [&] (int start, int runLength)
     {
-        const float inL = left[i];
-        const float inR = right[i];
+        float* const runLeft = left + start;
+        float* const runRight = right + start;
 
-        const float previous = soft;
-        soft += glide * (glideTarget - soft);
-
-        if (i == 0 || ! OnePole::haveSameBits (soft, previous))
+        for (size_t i = 0; i < (size_t) runLength; ++i)
         {
-            shaping = shapingFor (soft, angle.c, alpha);
-            tone = FilterLanes::gather<Two> (std::array<const Biquad*, 2> { &shaping.tone, &shaping.tone });
+            soft += glide * (glideTarget - soft);
+            softnesses[i] = soft;
+
+            const float magnitudeL = std::abs (runLeft[i]), magnitudeR = std::abs (runRight[i]);
+            envelopes = followPeaks (envelopes, Four { magnitudeL, magnitudeL, magnitudeR, magnitudeR }, attacks, releases);
+
+            const float transient = std::max (std::max (envelopes[0] - envelopes[1], 0.0f), std::max (envelopes[2] - envelopes[3], 0.0f));
+            targets[i] = targetGainExponent (soft, transient);
         }
 
-        const float delayedL = lineL[index];
-        const float delayedR = lineR[index];
-        lineL[index] = inL;
-        lineR[index] = inR;
+        raiseTwoTo (targets, runLength);
 
-        const float magnitudeL = std::abs (inL), magnitudeR = std::abs (inR);
-        envelopes = followPeaks (envelopes, Four { magnitudeL, magnitudeL, magnitudeR, magnitudeR }, attacks, releases);
+        for (size_t i = 0; i < (size_t) runLength; ++i)
+        {
+            if (! OnePole::haveSameBits (softnesses[i], shapedSoftness))
+            {
+                shapedSoftness = softnesses[i];
+                shaping = shapingFor (shapedSoftness, angle.c, alpha);
+                tone = FilterLanes::gather<Two> (std::array<const Biquad*, 2> { &shaping.tone, &shaping.tone });
+            }
 
-        const float transient = std::max (std::max (envelopes[0] - envelopes[1], 0.0f), std::max (envelopes[2] - envelopes[3], 0.0f));
-        const float target = targetGain (soft, shaping, transient);
-        gain = OnePole::stepWithEither (gain, target, target < gain, gainAttack, gainRelease);
+            const float delayedL = lineL[index];
+            const float delayedR = lineR[index];
+            lineL[index] = runLeft[i];
+            lineR[index] = runRight[i];
 
-        Two out = Two { delayedL, delayedR } * gain;
+            gain = OnePole::stepWithEither (gain, targets[i], targets[i] < gain, gainAttack, gainRelease);
+            Two out = Two { delayedL, delayedR } * gain;
 
-        if (std::abs (shaping.toneGainDb) >= 0.01f)
-            out = FilterLanes::process (tone, out, toneState);
+            if (std::abs (shaping.toneGainDb) >= 0.01f)
+                out = FilterLanes::process (tone, out, toneState);
 
-        left[i] = out[0];
-        right[i] = out[1];
+            runLeft[i] = out[0];
+            runRight[i] = out[1];
 
-        if (++index == length)
-            index = 0;
-    }
+            if (++index == length)
+                index = 0;
+        }
+    });
 
     writeIndex = index;
     softness = soft;
