@@ -204,7 +204,7 @@ NORVANE_WITH_AVX_CLONE void CohesionEngine::process (float* left, float* right, 
         {
             // The low detector reads about 6 dB low, so the lows are compressed less.
             const Four& levels = bandEnvelopes[i];
-            const float mean = (levels[0] + levels[1] + levels[2]) / 3.0f;
+            const float mean = (levels[0] + levels[1] + levels[2]) * (1.0f / 3.0f);
             Four linked = levels * (1.0f - link) + mean * link;
             linked[0] *= 0.5f;
 
@@ -219,7 +219,7 @@ NORVANE_WITH_AVX_CLONE void CohesionEngine::process (float* left, float* right, 
             const float outL = out[0], outR = out[1];
 
             OnePole::step (outPower, (outL * outL + outR * outR) * 0.5f, p);
-            const float levelRatio = std::sqrt (std::max (inputPowers[i], powerFloor)) / std::sqrt (std::max (outPower, powerFloor));
+            const float levelRatio = std::sqrt (std::max (inputPowers[i], powerFloor) / std::max (outPower, powerFloor));
             OnePole::step (levelMatch, std::min (levelRatio, maxLevelMatchGain), p);
 
             runLeft[i] = outL * levelMatch;
