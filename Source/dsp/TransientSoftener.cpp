@@ -170,6 +170,8 @@ NORVANE_WITH_AVX_CLONE void TransientSoftener::process (float* left, float* righ
     int index = writeIndex;
 
     const float glide = softnessSmoothing, glideTarget = softnessTarget;
+    // Once a step no longer moves the softness, no later one will: a run that starts there holds it.
+    const auto stepSoftness = [glide, glideTarget] (float value) { return value + glide * (glideTarget - value); };
     const Four attacks { fastAttackCoeff, slowAttackCoeff, fastAttackCoeff, slowAttackCoeff };
     const Four releases { fastReleaseCoeff, slowReleaseCoeff, fastReleaseCoeff, slowReleaseCoeff };
     const float gainAttack = gainAttackCoeff, gainRelease = gainReleaseCoeff;
@@ -187,10 +189,12 @@ NORVANE_WITH_AVX_CLONE void TransientSoftener::process (float* left, float* righ
     {
         float* const runLeft = left + start;
         float* const runRight = right + start;
+        const bool glides = stepSoftness (soft) != soft;
 
         for (size_t i = 0; i < (size_t) runLength; ++i)
         {
-            soft += glide * (glideTarget - soft);
+            if (glides)
+                soft = stepSoftness (soft);
             softnesses[i] = soft;
 
             const float magnitudeL = std::abs (runLeft[i]), magnitudeR = std::abs (runRight[i]);

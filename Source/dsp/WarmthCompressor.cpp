@@ -222,6 +222,8 @@ NORVANE_WITH_AVX_CLONE void WarmthCompressor::process (float* left, float* right
     const float attack = attackCoeff, release = releaseCoeff, dc = dcCoeff, targetDrive = driveTarget;
 
     float squareLevel = meanSquare, gain = smoothedGain, driveNow = drive;
+    // Once a step no longer moves the drive, no later one will: a run that starts there holds it.
+    const auto stepDrive = [targetDrive] (float value) { return value + (targetDrive - value) * 0.001f; };
     float inputSquares = 0.0f, outputSquares = 0.0f;
     FilterLanes::Two dcIn { dcLastIn[0], dcLastIn[1] };
     FilterLanes::Two dcOut { dcLastOut[0], dcLastOut[1] };
@@ -233,6 +235,7 @@ NORVANE_WITH_AVX_CLONE void WarmthCompressor::process (float* left, float* right
     {
         float* const runLeft = left + start;
         float* const runRight = right + start;
+        const bool driveGlides = stepDrive (driveNow) != driveNow;
 
         for (size_t i = 0; i < (size_t) length; ++i)
         {
@@ -245,7 +248,8 @@ NORVANE_WITH_AVX_CLONE void WarmthCompressor::process (float* left, float* right
 
             meanSquares[i] = squareLevel;
 
-            driveNow += (targetDrive - driveNow) * 0.001f;
+            if (driveGlides)
+                driveNow = stepDrive (driveNow);
             driveFactors[i] = 1.2f + 2.5f * driveNow;
         }
 
