@@ -327,7 +327,7 @@ void NorvaneProcessor::processChunk (float* const* blockChannels, int numChannel
 
     if (auto* oversampler = oversamplerFor (preparedMode))
     {
-        runStagesOversampled (*oversampler, blockChannels, numChannels, startSample, numSamples);
+        runStagesOversampled (*oversampler, channels.data(), numChannels, numSamples);
     }
     else
     {
@@ -392,21 +392,16 @@ void NorvaneProcessor::runStages (float* left, float* right, int numChannels, in
 
 // The dry signal takes the processed path's own resampling: the up-sampled input, before the
 // stages, waits out the lookahead and is mixed in ahead of the down-sampling filter.
-void NorvaneProcessor::runStagesOversampled (HalfBandOversampler& oversampler, float* const* blockChannels,
-                                             int numChannels, int startSample, int numSamples)
+void NorvaneProcessor::runStagesOversampled (HalfBandOversampler& oversampler, float* const* host, int numChannels, int numSamples)
 {
-    std::array<float*, 2> host {};
-    for (int c = 0; c < numChannels; ++c)
-        host[(size_t) c] = blockChannels[c] + startSample;
-
-    auto* const* up = upsample (oversampler, host.data(), numChannels, numSamples);
+    auto* const* up = upsample (oversampler, host, numChannels, numSamples);
 
     const auto upsampledLength = numSamples * oversampler.factor;
     alignUpsampledDry (dryPath, up, transientSoftener.delayLength, numChannels, upsampledLength);
     runStages (up[0], up[numChannels - 1], numChannels, upsampledLength);
-    mixInto (dryPath, mixSmoother, up, numChannels, upsampledLength, oversamplingFactor (preparedMode));
+    mixInto (dryPath, mixSmoother, up, numChannels, upsampledLength, oversampler.factor);
 
-    downsample (oversampler, host.data(), numChannels, numSamples);
+    downsample (oversampler, host, numChannels, numSamples);
 }
 
 // A NaN or infinity in the input would stay in every recursion it reaches and the output would
