@@ -333,7 +333,7 @@ void measure (juce::AudioPluginFormat& format, const Options& options, double ra
     const auto off = norvane["Norvane Off"];
     auto ratio = [] (double a, double b) { return b > 0.0 ? a / b : 0.0; };
 
-    std::printf ("  ratios: Off / Calf Saturator %.3f (target <= 0.6); 2x / Calf Saturator %.2f; 4x / Calf Saturator %.2f (target <= 2.6)\n",
+    std::printf ("  ratios: Off / Calf Saturator %.3f (48 kHz target <= 0.6); 2x / Calf Saturator %.2f; 4x / Calf Saturator %.2f (48 kHz target <= 2.6)\n",
                  ratio (off, saturator), ratio (norvane["Norvane 2x"], saturator), ratio (norvane["Norvane 4x"], saturator));
     std::printf ("          Off / cheapest chain %.2f (target <= 0.4); 2x / Off %.2f; 4x / Off %.2f (target <= 5); 4x / cheapest chain %.2f\n",
                  ratio (off, chain), ratio (norvane["Norvane 2x"], off), ratio (norvane["Norvane 4x"], off), ratio (norvane["Norvane 4x"], chain));
