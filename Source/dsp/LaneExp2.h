@@ -17,15 +17,15 @@ namespace LaneExp2
 {
     using FilterLanes::Four;
     using FilterLanes::WideFour;
-    using WideBits = long long __attribute__ ((vector_size (32)));
+    using WideBits = unsigned long long __attribute__ ((vector_size (32)));
 
     inline Four exp2 (Four x) noexcept
     {
         // Adding 1.5 * 2^52 rounds a double of magnitude below 2^51 to the nearest integer, which
         // then sits in the low bits of the sum.
         constexpr double roundingShift = 0x1.8p52;
-        constexpr long long roundingShiftBits = 0x4338000000000000LL;
-        constexpr long long exponentBias = 1023;
+        constexpr unsigned long long roundingShiftBits = 0x4338000000000000ULL;
+        constexpr unsigned long long exponentBias = 1023;
         constexpr double limit = 1000.0;
 
         // (ln 2)^k / k!
@@ -44,6 +44,7 @@ namespace LaneExp2
         const WideFour f = w - n;
         const WideFour fraction = 1.0 + f * (c1 + f * (c2 + f * (c3 + f * (c4 + f * (c5 + f * (c6 + f * (c7 + f * c8)))))));
 
+        // Unsigned, so that even the bits of NaN shift without undefined behaviour.
         WideBits bits;
         std::memcpy (&bits, &shifted, sizeof bits);
         const WideBits scaleBits = (bits - roundingShiftBits + exponentBias) << 52;
