@@ -16,7 +16,7 @@
 namespace LaneTanh
 {
     using FilterLanes::Four;
-    using WideFour = double __attribute__ ((vector_size (32)));
+    using FilterLanes::WideFour;
 
     // The smallest input whose result is exactly 1; beyond the fitted range the rational
     // function would fall away from 1.

@@ -82,7 +82,7 @@ private:
     void updateStageControls();
     void startStageControlsAtTargets() noexcept;
     void runStages (float* left, float* right, int numChannels, int numSamples);
-    void runStagesOversampled (HalfBandOversampler& oversampler, float* const* channels, int numChannels, int numSamples);
+    void runStagesOversampled (HalfBandOversampler& oversampler, float* const* host, int numChannels, int numSamples);
     void clearNonFiniteState() noexcept;
 
     OnePoleSmoother inputGainSmoother;

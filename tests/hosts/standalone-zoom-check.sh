@@ -47,7 +47,7 @@ expect_window_shows "$window" expect_settings_overlay_open "$border" "$top"
 # click before would miss it.
 row_x=$((border + 417)) row_y=$((top + 260 + 91))
 menu_open() { [ -n "$(xdotool search --onlyvisible --pid "$app_pid" --name '^menu$' 2>/dev/null)" ]; }
-xdotool mousemove --window "$window" $((border + 417)) $((top + 260)) sleep 0.3 click 1
+xdotool mousemove --window "$window" "$row_x" $((top + 260)) sleep 0.3 click 1
 wait_for 300 menu_open || app_failed "the size menu did not open"
 xdotool mousemove --window "$window" "$row_x" "$row_y" sleep 0.3 click 1
 
