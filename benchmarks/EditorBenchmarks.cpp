@@ -1,5 +1,5 @@
 #include "editor/PluginEditor.h"
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 

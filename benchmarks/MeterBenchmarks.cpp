@@ -1,6 +1,6 @@
 #include "BenchmarkSetup.h"
 #include "editor/PluginEditor.h"
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "dsp/CohesionEngine.h"
 #include "dsp/WarmthCompressor.h"
 #include "engine/GainMatching.h"

@@ -6,7 +6,7 @@
 // of real instances, and every factory preset document in the state framing and as file text.
 
 #include "BufferChecks.h"
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetFolder.h"
 #include "Processing.h"
@@ -48,7 +48,6 @@ void writeSeeds (const juce::File& folder)
             TestSupport::setParameter (changed, id, value);
 
         changed.shared.autoGainEnabled = true;
-        changed.shared.oversamplingMode = 2;
         juce::MemoryBlock block;
         changed.getStateInformation (block);
         writeSeed (folder, "state-every-parameter-changed", block);
@@ -101,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     std::unique_ptr<juce::XmlElement> preset;
     if (PresetDocument::parse (data, size, preset).wasOk())
-        PresetDocument::apply (*preset, processor.apvts, PresetDocument::UnnamedParameters::reset);
+        if (SettingSet settings; PresetDocument::readSettings (*preset, processor.apvts, defaultSettings (processor.apvts), settings).wasOk())
+            applySettings (processor.apvts, settings);
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Checks that the sources include one another one way only, from the bottom up:
 #   QuorinAudio/, dsp/   the kit and the DSP stages: nothing of ours beyond their own folder
-#   engine/              the engine's pieces: dsp/
-#   plugin/              the parameter layout, the saved state, the XML reader: engine/, dsp/
+#   engine/              the signal chain and its pieces: dsp/
+#   plugin/              the parameter layout, the settings and the saved state, the XML reader,
+#                        the host adapters' helpers: engine/, dsp/
 #   presets/             the factory table, preset files, the folder, the current preset, host
-#                        programs and the edit session: plugin/ (not the processor), engine/, dsp/
-#   the processor        plugin/PluginProcessor: everything but the editor, whose window it
+#                        programs and the edit session: plugin/, engine/, dsp/
+#   processor/           the host-facing processor: everything but the editor, whose window it
 #                        creates (PluginProcessor.cpp may include editor/PluginEditor.h)
 #   editor/              everything
 # and that no two files depend on each other, the processor and its editor excepted.
@@ -28,7 +29,7 @@ layer()
         QuorinAudio/*) echo kit ;;
         dsp/*) echo dsp ;;
         engine/*) echo engine ;;
-        plugin/PluginProcessor.*) echo processor ;;
+        processor/*) echo processor ;;
         plugin/*) echo plugin ;;
         presets/*) echo presets ;;
         editor/*) echo editor ;;
@@ -76,7 +77,7 @@ while IFS= read -r file; do
         to="$(layer "$target")"
         edges+=("${file%.*} ${target%.*}")
 
-        [ "$file" = plugin/PluginProcessor.cpp ] && [ "$target" = editor/PluginEditor.h ] && continue
+        [ "$file" = processor/PluginProcessor.cpp ] && [ "$target" = editor/PluginEditor.h ] && continue
         if [[ " $(allowed "$from") " != *" $to "* ]]; then
             echo "$file includes $target: $from may not depend on $to"
             failures=$((failures + 1))
@@ -99,7 +100,7 @@ for pair in "${!depends[@]}"; do
     read -r a b <<< "$pair"
     [[ "$a" < "$b" ]] || continue
     [ -n "${depends["$b $a"]:-}" ] || continue
-    [ "$a $b" = "editor/PluginEditor plugin/PluginProcessor" ] && continue
+    [ "$a $b" = "editor/PluginEditor processor/PluginProcessor" ] && continue
     echo "$a and $b depend on each other"
     failures=$((failures + 1))
 done

@@ -301,12 +301,6 @@ namespace
     }
 }
 
-NORVANE_WITH_AVX_CLONE float SpectralTilt::processOneSample (float x, bool isLeft) noexcept
-{
-    processLanes<1> (*this, { &x }, { isLeft ? 0u : 1u }, 1);
-    return x;
-}
-
 NORVANE_WITH_AVX_CLONE void SpectralTilt::processMono (float* samples, int numSamples) noexcept
 {
     processLanes<1> (*this, { samples }, { 0u }, numSamples);

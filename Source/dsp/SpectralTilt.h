@@ -52,13 +52,10 @@ struct SpectralTilt
     float bandThresholdDb = -24.0f;
     float bandRatio = 2.0f;
 
-    // isLeft selects the left (true) or right (false) channel's filter states and band envelope.
-    float processOneSample (float x, bool isLeft) noexcept;
-
     // A mono block in place, with the left channel's states.
     void processMono (float* samples, int numSamples) noexcept;
 
-    // Both channels of a stereo block in place, the channels as parallel lanes. All three run
+    // Both channels of a stereo block in place, the channels as parallel lanes. Both run
     // one piece of arithmetic, so they agree bit for bit with each other.
     void processStereo (float* left, float* right, int numSamples) noexcept;
 };

@@ -262,16 +262,23 @@ void NorvaneEditor::recordEdits (Knob& knob)
     wheelBurst.onEnd = [&session] { session.endEdit(); };
 }
 
-// The list's own choice is the user's; the same list following an undo or the host is not.
-void NorvaneEditor::recordOversamplingChoices()
+// The list follows the parameter without a word; a choice of the user's is one undo step.
+// Choosing closes a menu that had the keyboard, so the editor takes it back for undo and redo.
+void NorvaneEditor::bindOversamplingChoice()
 {
     auto& box = settingsOverlay.oversamplingBox;
-    box.onChange = [this]
+    auto& parameter = *norvaneProcessor.apvts.getParameter (ParameterLayout::IDs::oversampling);
+    oversamplingAttachment = std::make_unique<juce::ParameterAttachment> (
+        parameter, [&box] (float mode) { box.setSelectedItemIndex ((int) mode, juce::dontSendNotification); });
+    box.onChange = [this, &box]
     {
-        if (std::exchange (choosingOversampling, false))
-            norvaneProcessor.session.recordChange();
+        const auto mode = (float) box.getSelectedItemIndex();
+        norvaneProcessor.session.perform ([&] { oversamplingAttachment->setValueAsCompleteGesture (mode); });
+
+        if (isShowing())
+            grabKeyboardFocus();
     };
-    box.addMouseListener (this, false);
+    oversamplingAttachment->sendInitialUpdate();
 }
 
 void NorvaneEditor::setUpKnobs()
@@ -363,13 +370,6 @@ constexpr int fineDragPixels = 2500;
 
 void NorvaneEditor::mouseDown (const juce::MouseEvent& event)
 {
-    if (event.eventComponent == &settingsOverlay.oversamplingBox)
-    {
-        norvaneProcessor.session.markStart();
-        choosingOversampling = true;
-        return;
-    }
-
     auto* knob = dynamic_cast<juce::Slider*> (event.eventComponent);
 
     if (knob == nullptr)
@@ -428,7 +428,10 @@ void NorvaneEditor::setUpGainMatchButton()
     gainMatchButton.setColour (juce::TextButton::textColourOffId, Colors::textLabel);
     gainMatchButton.setColour (juce::TextButton::textColourOnId, Colors::litButtonText);
     gainMatchButton.onClick = [this]
-    { norvaneProcessor.shared.autoGainEnabled.store (gainMatchButton.getToggleState(), std::memory_order_relaxed); };
+    {
+        const auto on = gainMatchButton.getToggleState();
+        norvaneProcessor.session.perform ([&] { norvaneProcessor.shared.autoGainEnabled.store (on, std::memory_order_relaxed); });
+    };
     addAndMakeVisible (gainMatchButton);
 }
 
@@ -449,9 +452,7 @@ void NorvaneEditor::setUpSettingsOverlay()
 
     const auto& oversampling = *norvaneProcessor.apvts.getParameter (ParameterLayout::IDs::oversampling);
     settingsOverlay.setOversamplingChoices (dynamic_cast<const juce::AudioParameterChoice&> (oversampling).choices);
-    oversamplingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        norvaneProcessor.apvts, ParameterLayout::IDs::oversampling, settingsOverlay.oversamplingBox);
-    recordOversamplingChoices();
+    bindOversamplingChoice();
 }
 
 // A session's own zoom wins over the user's; the corner sits behind the overlay, which covers it.

@@ -2,7 +2,7 @@
 
 #include "CompareBar.h"
 #include "GearButton.h"
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "PresetBar.h"
 #include "QuorinAudio/SectionPanel.h"
 #include "QuorinAudio/SoftwareLookAndFeel.h"
@@ -154,7 +154,7 @@ public:
     juce::TextButton resetButton { "RESET" };
     ZoomCorner zoomCorner;
     SettingsOverlay settingsOverlay;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> oversamplingAttachment;
+    std::unique_ptr<juce::ParameterAttachment> oversamplingAttachment;
     juce::TooltipWindow tooltipWindow { this, 2000 };
     std::vector<KnobConfig> knobConfigs;
 
@@ -172,7 +172,7 @@ private:
     void timerCallback() override;
     void keepKeyboardForTheHost (juce::Component&);
     void recordEdits (Knob&);
-    void recordOversamplingChoices();
+    void bindOversamplingChoice();
     void drawSectionDividers (juce::Graphics&);
     void layOutTopRow();
     void layOutSections();
@@ -182,7 +182,6 @@ private:
     juce::RangedAudioParameter& parameterOf (const juce::Slider& knob);
     juce::Slider* editedKnob = nullptr;
 
-    bool choosingOversampling = false;
     void setUpGainMatchButton();
     void setUpResetButton();
     void setUpSettingsOverlay();

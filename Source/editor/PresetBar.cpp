@@ -1,5 +1,5 @@
 #include "PresetBar.h"
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "QuorinAudio/Colors.h"
 #include "QuorinAudio/Fonts.h"
 

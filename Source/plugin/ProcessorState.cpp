@@ -1,10 +1,8 @@
 #include "ProcessorState.h"
 #include "EditorZoomRange.h"
 #include "ParameterLayout.h"
-#include "SettingSet.h"
 #include "UntrustedXml.h"
 
-#include <cmath>
 
 namespace
 {
@@ -18,124 +16,121 @@ namespace
     const juce::Identifier activeSlotProperty { "activeSlot" };
     const juce::Identifier inactiveSlotType { "InactiveSlot" };
 
-    void writeInactiveSlot (const EngineSettings& settings, juce::XmlElement& root)
+    // A preset's name and mark, written only while a preset is current.
+    void writePreset (const PresetStatus& preset, juce::XmlElement& element)
     {
-        if (settings.slotBActive)
+        element.removeAttribute (presetNameProperty);
+        element.removeAttribute (presetModifiedProperty);
+
+        if (preset.name.isEmpty())
+            return;
+
+        element.setAttribute (presetNameProperty, preset.name);
+        element.setAttribute (presetModifiedProperty, preset.modified ? 1 : 0);
+    }
+
+    PresetStatus readPreset (const juce::XmlElement& element)
+    {
+        return { element.getStringAttribute (presetNameProperty), element.getBoolAttribute (presetModifiedProperty) };
+    }
+
+    void writeSlots (const SessionSettings& session, juce::XmlElement& root)
+    {
+        if (session.slotBActive)
             root.setAttribute (activeSlotProperty, "B");
 
-        if (! settings.inactiveSlot.has_value())
+        if (! session.inactiveSlot.has_value())
             return;
 
         auto* slot = root.createNewChildElement (inactiveSlotType.toString());
-
-        if (settings.inactiveSlot->presetName.isNotEmpty())
-        {
-            slot->setAttribute (presetNameProperty, settings.inactiveSlot->presetName);
-            slot->setAttribute (presetModifiedProperty, settings.inactiveSlot->presetModified ? 1 : 0);
-        }
-
-        writeSettings (settings.inactiveSlot->settings, *slot);
+        writePreset (session.inactiveSlot->preset, *slot);
+        writeSettings (session.inactiveSlot->settings, *slot);
     }
 
-    // The slot is taken out of the tree before the parameters see it, so the live tree never
-    // carries an old one into the next save.
-    void takeOutInactiveSlot (juce::ValueTree& state)
+    // What the slot leaves out is as the active one has it.
+    void readSlots (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters, SessionSettings& session)
     {
-        state.removeProperty (activeSlotProperty, nullptr);
-        state.removeChild (state.getChildWithName (inactiveSlotType), nullptr);
+        session.slotBActive = root.getStringAttribute (activeSlotProperty) == "B";
+        session.inactiveSlot.reset();
+
+        if (const auto* slot = root.getChildByName (inactiveSlotType))
+            if (const auto reading = readSettings (*slot, captureSettings (parameters), defaultSettings (parameters)); reading.namesAParameter)
+                session.inactiveSlot = SlotContents { reading.settings, readPreset (*slot) };
     }
 
-    // Read once the parameters are restored: what the slot leaves out is as the active one has it.
-    void readInactiveSlot (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters, RestoredSettings& restored)
+    // A state of the first release may carry the oversampling mode only as an attribute.
+    void readOversamplingAttribute (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters, SettingSet& settings)
     {
-        restored.slotBActive = root.getStringAttribute (activeSlotProperty) == "B";
-        const auto* slot = root.getChildByName (inactiveSlotType);
+        const auto index = (size_t) settingIndexOf (ParameterLayout::IDs::oversampling);
+        auto* parameter = parameters.getParameter (ParameterLayout::IDs::oversampling);
 
-        if (slot == nullptr)
-            return;
-
-        if (const auto settings = readSettings (*slot, captureSettings (parameters)))
-            restored.inactiveSlot = SavedSlot { *settings, slot->getStringAttribute (presetNameProperty),
-                                                slot->getBoolAttribute (presetModifiedProperty) };
+        if (root.hasAttribute (oversamplingModeProperty.toString()))
+            settings.values[index] = parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) root.getIntAttribute (oversamplingModeProperty)));
     }
 
-    // Replacing the tree resets every parameter without a child to its default, and hands a
-    // value that is not a number on as it is (the framework only brings numbers into range),
-    // which would leave the audio path computing with it. A state that does not mention a
-    // parameter, or gives it no number, leaves that parameter at its present value.
-    void keepParametersTheStateLeavesOut (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+    // The parameters as the block sets them, by the rule every reader of settings follows.
+    SettingSet restoredParameters (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)
     {
+        auto base = captureSettings (parameters);
+        readOversamplingAttribute (root, parameters, base);
+        return readSettings (root, base, defaultSettings (parameters)).settings;
+    }
+
+    // The live tree gets one child per parameter, in the processor's order as the framework
+    // writes it, with the value that reader found: the framework would reset a parameter
+    // without a child to its default and pass on a value that is no number as it is.
+    juce::ValueTree parameterTree (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters,
+                                   const SettingSet& settings)
+    {
+        juce::ValueTree tree (root.getTagName());
+
         for (auto* parameter : parameters.processor.getParameters())
         {
             const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
-            const auto present = parameters.getRawParameterValue (id)->load();
-            auto child = state.getChildWithProperty (Tree::idProperty, id);
-            const auto leftOut = ! child.isValid();
-            const auto notANumber = child.hasProperty (Tree::valueProperty) && std::isnan ((double) child[Tree::valueProperty]);
-
-            if (leftOut)
-            {
-                child = juce::ValueTree (Tree::parameterType);
-                child.setProperty (Tree::idProperty, id, nullptr);
-                state.appendChild (child, nullptr);
-            }
-
-            if (leftOut || notANumber)
-                child.setProperty (Tree::valueProperty, present, nullptr);
+            const auto index = (size_t) settingIndexOf (id);
+            tree.appendChild (juce::ValueTree (Tree::parameterType, { { Tree::idProperty, id },
+                                                                      { Tree::valueProperty, (double) settings.values[index] } }),
+                              nullptr);
         }
+
+        return tree;
     }
 }
 
-void writeState (juce::AudioProcessorValueTreeState& parameters, EngineSettings settings, juce::MemoryBlock& destination)
+void writeState (juce::AudioProcessorValueTreeState& parameters, const SessionSettings& session, juce::MemoryBlock& destination)
 {
-    // A copy, so the two settings never reach the live tree through saving.
-    auto state = parameters.copyState();
-    state.setProperty (autoGainEnabledProperty, settings.autoGainEnabled, nullptr);
-    state.setProperty (oversamplingModeProperty, settings.oversamplingMode, nullptr);
+    auto xml = parameters.copyState().createXml();
 
-    if (settings.editorZoom > 0.0f)
-        state.setProperty (editorZoomProperty, settings.editorZoom, nullptr);
-    // The live tree may still carry a restored session's preset attributes.
-    state.removeProperty (presetNameProperty, nullptr);
-    state.removeProperty (presetModifiedProperty, nullptr);
+    if (xml == nullptr)
+        return;
 
-    if (settings.presetName.isNotEmpty())
-    {
-        state.setProperty (presetNameProperty, settings.presetName, nullptr);
-        state.setProperty (presetModifiedProperty, settings.presetModified, nullptr);
-    }
+    xml->setAttribute (autoGainEnabledProperty, session.gainMatch ? 1 : 0);
+    xml->setAttribute (oversamplingModeProperty, (int) parameters.getRawParameterValue (ParameterLayout::IDs::oversampling)->load());
 
-    if (const auto xml = state.createXml())
-    {
-        writeInactiveSlot (settings, *xml);
-        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
-    }
+    if (session.editorZoom > 0.0f)
+        xml->setAttribute (editorZoomProperty, session.editorZoom);
+
+    writePreset (session.preset, *xml);
+    writeSlots (session, *xml);
+    juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
 
-std::optional<RestoredSettings> readState (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters)
+std::optional<SessionSettings> readState (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters,
+                                          const SessionSettings& present)
 {
     const auto xml = UntrustedXml::parseStateBlock (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return std::nullopt;
 
-    auto state = juce::ValueTree::fromXml (*xml);
-    RestoredSettings restored;
+    auto session = present;
+    session.gainMatch = xml->getBoolAttribute (autoGainEnabledProperty, present.gainMatch);
 
-    if (state.hasProperty (oversamplingModeProperty))
-        restored.oversamplingMode = juce::jlimit (0, 2, (int) state[oversamplingModeProperty]);
+    if (xml->hasAttribute (editorZoomProperty.toString()))
+        session.editorZoom = EditorZoom::limited ((float) xml->getDoubleAttribute (editorZoomProperty));
 
-    if (state.hasProperty (autoGainEnabledProperty))
-        restored.autoGainEnabled = (bool) state[autoGainEnabledProperty];
-
-    if (state.hasProperty (editorZoomProperty))
-        restored.editorZoom = EditorZoom::limited ((float) state[editorZoomProperty]);
-    restored.presetName = state[presetNameProperty].toString();
-    restored.presetModified = (bool) state[presetModifiedProperty];
-
-    takeOutInactiveSlot (state);
-    keepParametersTheStateLeavesOut (state, parameters);
-    parameters.replaceState (state);
-    readInactiveSlot (*xml, parameters, restored);
-    return restored;
+    session.preset = readPreset (*xml);
+    parameters.replaceState (parameterTree (*xml, parameters, restoredParameters (*xml, parameters)));
+    readSlots (*xml, parameters, session);
+    return session;
 }

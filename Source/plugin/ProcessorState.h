@@ -6,45 +6,27 @@
 
 #include <optional>
 
-// The A/B slot not in use: its settings and the preset they came from.
-struct SavedSlot
+// What a session keeps beyond the parameters: the instance's own switches, the editor's zoom,
+// the preset the settings came from and the A/B slots.
+struct SessionSettings
 {
-    SettingSet settings;
-    juce::String presetName;
-    bool presetModified = false;
-};
-
-// The plug-in's saved state: the parameter tree, with the gain-match switch, the engine's
-// oversampling mode, the editor's zoom and the current preset as attributes of its root, and
-// the A/B slot not in use as a child. The zoom, the preset's name and modified mark, and the
-// slots are written only once they have been used, so a session that never used them saves
-// the same bytes as the first release did.
-struct EngineSettings
-{
-    bool autoGainEnabled = false;
-    int oversamplingMode = 0;
+    bool gainMatch = false;
     float editorZoom = 0.0f; // 0: none chosen, and none written, so older states save unchanged
-    juce::String presetName;
-    bool presetModified = false;
+    PresetStatus preset;
     bool slotBActive = false;
-    std::optional<SavedSlot> inactiveSlot; // none while the slots have never been told apart
+    std::optional<SlotContents> inactiveSlot; // none while the slots have never been told apart
 };
 
-// The settings a restored block names; any may be missing.
-struct RestoredSettings
-{
-    std::optional<bool> autoGainEnabled;
-    std::optional<int> oversamplingMode; // brought into 0..2
-    std::optional<float> editorZoom;     // brought into the offered range
-    juce::String presetName;             // empty when the block names none
-    bool presetModified = false;
-    bool slotBActive = false;
-    std::optional<SavedSlot> inactiveSlot; // none when the block holds no other slot
-};
+// The plug-in's saved state: the parameter tree, with the session settings as attributes of its
+// root and the A/B slot not in use as a child. The zoom, the preset and the slots are written
+// only once they have been used, so a session that never used them saves the same bytes as the
+// first release did. The oversampling mode is written as an attribute too, for readers of the
+// first release; the parameter is its owner.
+void writeState (juce::AudioProcessorValueTreeState& parameters, const SessionSettings& session, juce::MemoryBlock& destination);
 
-void writeState (juce::AudioProcessorValueTreeState& parameters, EngineSettings settings, juce::MemoryBlock& destination);
-
-// Replaces the parameters with those a state block holds. Parameters the block leaves out, or
-// gives no number, keep their present values. A block that is not a state of this plug-in
-// changes nothing and gives nothing back.
-std::optional<RestoredSettings> readState (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters);
+// Replaces the parameters with those a state block holds and gives back its session settings.
+// Parameters the block leaves out, or gives no number, keep their present values; so do the
+// gain-match switch and the zoom when the block has none. A block that is not a state of this
+// plug-in changes nothing and gives nothing back.
+std::optional<SessionSettings> readState (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters,
+                                          const SessionSettings& present);

@@ -1,6 +1,7 @@
 #include "SettingSet.h"
 #include "ParameterLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -13,6 +14,15 @@ namespace
         jassert (parameter != nullptr);
         return *parameter;
     }
+
+    // The whole text must be one finite number; the framework's reader ignores the locale.
+    bool parseNumber (const juce::String& text, double& number)
+    {
+        const auto trimmed = text.trim();
+        auto end = trimmed.getCharPointer();
+        number = juce::CharacterFunctions::readDoubleValue (end);
+        return end != trimmed.getCharPointer() && end.isEmpty() && std::isfinite (number);
+    }
 }
 
 const std::array<juce::String, 12>& settingIds()
@@ -22,6 +32,13 @@ const std::array<juce::String, 12>& settingIds()
                                                     IDs::spectralTilt, IDs::presence, IDs::cohesion, IDs::stereoFocus,
                                                     IDs::inputGain, IDs::outputGain, IDs::mix, IDs::oversampling };
     return ids;
+}
+
+int settingIndexOf (const juce::String& id)
+{
+    const auto& ids = settingIds();
+    const auto found = std::find (ids.begin(), ids.end(), id);
+    return found != ids.end() ? (int) (found - ids.begin()) : -1;
 }
 
 SettingSet captureSettings (const juce::AudioProcessorValueTreeState& parameters)
@@ -47,10 +64,29 @@ SettingSet defaultSettings (const juce::AudioProcessorValueTreeState& parameters
     return settings;
 }
 
-void applySettings (juce::AudioProcessorValueTreeState& parameters, const SettingSet& settings)
+SettingSet settingsAsHeld (const juce::AudioProcessorValueTreeState& parameters, const SettingSet& settings)
 {
+    auto held = settings;
+
+    for (size_t i = 0; i < held.values.size(); ++i)
+    {
+        const auto& parameter = parameterAt (parameters, i);
+        held.values[i] = parameter.convertFrom0to1 (parameter.convertTo0to1 (settings.values[i]));
+    }
+
+    return held;
+}
+
+void applySettings (juce::AudioProcessorValueTreeState& parameters, const SettingSet& settings, Touch touch)
+{
+    const auto present = captureSettings (parameters);
+    const auto target = settingsAsHeld (parameters, settings);
+
     for (size_t i = 0; i < settings.values.size(); ++i)
     {
+        if (touch == Touch::changedOnes && present.values[i] == target.values[i])
+            continue;
+
         auto& parameter = parameterAt (parameters, i);
         parameter.beginChangeGesture();
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (settings.values[i]));
@@ -68,25 +104,31 @@ void writeSettings (const SettingSet& settings, juce::XmlElement& parent)
     }
 }
 
-std::optional<SettingSet> readSettings (const juce::XmlElement& parent, const SettingSet& fallback)
+SettingsReading readSettings (const juce::XmlElement& parent, const SettingSet& base, const SettingSet& defaults)
 {
-    auto settings = fallback;
-    auto named = false;
+    SettingsReading reading { base, false, {} };
 
-    for (size_t i = 0; i < settings.values.size(); ++i)
+    for (const auto* child : parent.getChildWithTagNameIterator (Tree::parameterType.toString()))
     {
-        for (const auto* child : parent.getChildWithTagNameIterator (Tree::parameterType.toString()))
+        const auto index = settingIndexOf (child->getStringAttribute (Tree::idProperty));
+
+        if (index < 0)
+            continue;
+
+        reading.namesAParameter = true;
+        auto& value = reading.settings.values[(size_t) index];
+
+        if (! child->hasAttribute (Tree::valueProperty.toString()))
         {
-            if (child->getStringAttribute (Tree::idProperty) != settingIds()[i])
-                continue;
-
-            named = true;
-            const auto value = child->getDoubleAttribute (Tree::valueProperty, std::nan (""));
-
-            if (std::isfinite (value))
-                settings.values[i] = (float) value;
+            value = defaults.values[(size_t) index];
+            continue;
         }
+
+        if (double number = 0.0; parseNumber (child->getStringAttribute (Tree::valueProperty), number))
+            value = (float) number;
+        else
+            reading.notNumbers.add (settingIds()[(size_t) index]);
     }
 
-    return named ? std::optional<SettingSet> (settings) : std::nullopt;
+    return reading;
 }

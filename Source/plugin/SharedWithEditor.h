@@ -6,8 +6,10 @@
 // thread, the message thread and a host's restore may each look at any time.
 struct SharedWithEditor
 {
-    // The oversampling choice (0 Off, 1 2x, 2 4x) the engine is prepared for and processes with.
-    std::atomic<int> oversamplingMode { 0 };
+    // The oversampling mode (0 Off, 1 2x, 2 4x) the engine is prepared for and processes with,
+    // as the audio thread reports it. The choice itself is the parameter's.
+    std::atomic<int> runningOversampling { 0 };
+    // The gain-match switch: the instance's, not a preset's; the edit session changes it.
     std::atomic<bool> autoGainEnabled { false };
 
     // Between preparation and release: whether the host, or the Standalone's audio device,

@@ -21,12 +21,16 @@ CurrentPreset::Status CurrentPreset::get() const
     return { name, name.isNotEmpty() && modified.load (std::memory_order_relaxed) };
 }
 
-void CurrentPreset::load (const Status& status, const SettingSet& settings)
+// The load's own changes cannot be told from a host's while it runs, so they are all let pass;
+// a host's change shows afterwards as a value the load did not set.
+void CurrentPreset::load (const Status& status, const SettingSet& settings, Touch touch)
 {
-    loading.store (true, std::memory_order_relaxed);
-    applySettings (parameters, settings);
-    loading.store (false, std::memory_order_relaxed);
-    set (status);
+    loads.fetch_add (1, std::memory_order_relaxed);
+    applySettings (parameters, settings, touch);
+    loads.fetch_sub (1, std::memory_order_relaxed);
+
+    const auto changedByHost = captureSettings (parameters) != settingsAsHeld (parameters, settings);
+    set ({ status.name, status.modified || changedByHost });
 }
 
 void CurrentPreset::set (const Status& status)
@@ -43,7 +47,7 @@ void CurrentPreset::set (const Status& status)
 // May run on the audio thread (host automation): atomics only.
 void CurrentPreset::parameterChanged (const juce::String&, float)
 {
-    if (loading.load (std::memory_order_relaxed) || modified.load (std::memory_order_relaxed))
+    if (loads.load (std::memory_order_relaxed) > 0 || modified.load (std::memory_order_relaxed))
         return;
 
     modified.store (true, std::memory_order_relaxed);

@@ -1,48 +1,76 @@
 #include "EditSession.h"
 
-bool EditSession::SlotContents::operator== (const SlotContents& o) const
+namespace
 {
-    return settings == o.settings && preset.name == o.preset.name && preset.modified == o.preset.modified;
+    template <typename Snapshot>
+    bool sameSettings (const Snapshot& a, const Snapshot& b)
+    {
+        return a.settings == b.settings && a.preset == b.preset && a.gainMatch == b.gainMatch && a.activeSlot == b.activeSlot
+               && a.inactive == b.inactive;
+    }
 }
 
-bool EditSession::Snapshot::operator== (const Snapshot& o) const
-{
-    return active == o.active && activeSlot == o.activeSlot && inactive == o.inactive;
-}
-
-EditSession::EditSession (juce::AudioProcessorValueTreeState& p)
+EditSession::EditSession (juce::AudioProcessorValueTreeState& p, std::atomic<bool>& gainMatchSwitch)
     : currentPreset (p),
-      parameters (p)
+      parameters (p),
+      gainMatch (gainMatchSwitch)
 {
     settled = capture();
 }
 
-EditSession::SlotContents EditSession::activeContents() const
+EditSession::~EditSession()
 {
-    return { captureSettings (parameters), currentPreset.get() };
+    cancelPendingUpdate();
+}
+
+EditSession::Slots EditSession::slots() const
+{
+    const juce::ScopedLock scoped (slotsLock);
+    return slotState;
+}
+
+// A restore that came in meanwhile wins over the message thread's change.
+void EditSession::setSlots (const Slots& newSlots)
+{
+    const juce::ScopedLock scoped (slotsLock);
+
+    if (restores.load (std::memory_order_relaxed) == restoresSeen)
+        slotState = newSlots;
 }
 
 EditSession::Snapshot EditSession::capture() const
 {
-    return { activeContents(), active, otherSlot };
+    const auto now = slots();
+    return { captureSettings (parameters), currentPreset.get(), gainMatch.load (std::memory_order_relaxed), now.active, now.other };
 }
 
-void EditSession::settle()
+// A restore may come from any thread; the message thread notices it before it next looks at
+// the history, and starts a new one from the restored settings.
+void EditSession::forgetHistoryAfterRestore()
 {
+    const auto restored = restores.load (std::memory_order_acquire);
+
+    if (restored == restoresSeen)
+        return;
+
+    restoresSeen = restored;
+    undoSteps.clear();
+    redoSteps.clear();
+    openEdits = 0;
     settled = capture();
 }
 
 void EditSession::beginEdit()
 {
-    const juce::ScopedLock scoped (lock);
+    forgetHistoryAfterRestore();
 
     if (openEdits++ == 0)
-        settle();
+        settled = capture();
 }
 
 void EditSession::endEdit()
 {
-    const juce::ScopedLock scoped (lock);
+    forgetHistoryAfterRestore();
 
     if (openEdits == 0 || --openEdits > 0)
         return;
@@ -57,135 +85,182 @@ void EditSession::perform (const std::function<void()>& edit)
     endEdit();
 }
 
-void EditSession::markStart()
+void EditSession::performFromHost (const std::function<void()>& change)
 {
-    const juce::ScopedLock scoped (lock);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        perform (change);
+        return;
+    }
 
-    if (openEdits == 0)
-        settle();
+    const auto restoresBefore = restores.load (std::memory_order_acquire);
+    const auto before = capture();
+    change();
+    const auto after = capture();
+
+    {
+        const juce::ScopedLock scoped (hostStepsLock);
+        hostSteps.push_back ({ restoresBefore, { before, after } });
+    }
+
+    triggerAsyncUpdate();
 }
 
-void EditSession::recordChange()
+// Steps the host made on its own threads join the history in the order they were made; those
+// made before a restore that came since are dropped with the rest of the old history.
+void EditSession::handleAsyncUpdate()
 {
-    const juce::ScopedLock scoped (lock);
+    forgetHistoryAfterRestore();
+
+    std::vector<HostStep> arrived;
+    {
+        const juce::ScopedLock scoped (hostStepsLock);
+        arrived.swap (hostSteps);
+    }
+
+    for (auto& hostStep : arrived)
+        if (hostStep.restoresBefore == restoresSeen && ! sameSettings (hostStep.step.before, hostStep.step.after))
+            push (std::move (hostStep.step));
 
     if (openEdits == 0)
-        commit (settled);
+        settled = capture();
 }
 
 void EditSession::commit (const Snapshot& before)
 {
     auto after = capture();
 
-    if (after == before)
-        return;
+    if (! sameSettings (before, after))
+        push ({ before, after });
 
-    undoSteps.push_back ({ before, after });
+    settled = std::move (after);
+}
+
+void EditSession::push (Step step)
+{
+    undoSteps.push_back (std::move (step));
 
     if (undoSteps.size() > maximumSteps)
         undoSteps.pop_front();
 
     redoSteps.clear();
-    settled = std::move (after);
     changes.fetch_add (1, std::memory_order_relaxed);
 }
 
-// Loads a slot's settings without marking the preset as edited, then names its preset.
-void EditSession::load (const SlotContents& contents)
+PresetStatus EditSession::shown (const PresetStatus& preset) const
 {
-    currentPreset.load (contents.preset, contents.settings);
+    return preset.name.isEmpty() || presetExists (preset.name) ? preset : PresetStatus {};
 }
 
-void EditSession::show (const Snapshot& snapshot)
+// Moves from one end of a step to the other: only what the step changed moves, and the rest of
+// the settings stay as they are now.
+void EditSession::show (const Snapshot& from, const Snapshot& to)
 {
-    load (snapshot.active);
-    active = snapshot.activeSlot;
-    otherSlot = snapshot.inactive;
-    settled = snapshot;
-    changes.fetch_add (1, std::memory_order_relaxed);
+    auto settings = captureSettings (parameters);
+
+    for (size_t i = 0; i < settings.values.size(); ++i)
+        if (from.settings.values[i] != to.settings.values[i])
+            settings.values[i] = to.settings.values[i];
+
+    if (from.gainMatch != to.gainMatch)
+        gainMatch.store (to.gainMatch, std::memory_order_relaxed);
+
+    if (from.activeSlot != to.activeSlot || from.inactive != to.inactive)
+        setSlots ({ to.activeSlot, to.inactive });
+
+    currentPreset.load (shown (from.preset != to.preset ? to.preset : currentPreset.get()), settings, Touch::changedOnes);
 }
 
 bool EditSession::canUndo() const
 {
-    const juce::ScopedLock scoped (lock);
-    return ! undoSteps.empty();
+    return restores.load (std::memory_order_acquire) == restoresSeen && ! undoSteps.empty();
 }
 
 bool EditSession::canRedo() const
 {
-    const juce::ScopedLock scoped (lock);
-    return ! redoSteps.empty();
+    return restores.load (std::memory_order_acquire) == restoresSeen && ! redoSteps.empty();
 }
 
 void EditSession::undo()
 {
-    const juce::ScopedLock scoped (lock);
-    takeStep (undoSteps, redoSteps, &Step::before);
+    takeStep (undoSteps, redoSteps, false);
 }
 
 void EditSession::redo()
 {
-    const juce::ScopedLock scoped (lock);
-    takeStep (redoSteps, undoSteps, &Step::after);
+    takeStep (redoSteps, undoSteps, true);
 }
 
 // Shows one end of the last step of a history and moves that step to the other history. Not
 // while an edit is open: it would end on settings it did not start from.
-void EditSession::takeStep (std::deque<Step>& from, std::deque<Step>& to, Snapshot Step::*end)
+void EditSession::takeStep (std::deque<Step>& from, std::deque<Step>& to, bool forward)
 {
+    forgetHistoryAfterRestore();
+
     if (from.empty() || openEdits > 0)
         return;
 
-    auto step = from.back();
+    auto step = std::move (from.back());
     from.pop_back();
-    show (step.*end);
+
+    if (forward)
+        show (step.before, step.after);
+    else
+        show (step.after, step.before);
+
     to.push_back (std::move (step));
+    settled = capture();
+    changes.fetch_add (1, std::memory_order_relaxed);
 }
 
 EditSession::Slot EditSession::activeSlot() const
 {
-    const juce::ScopedLock scoped (lock);
-    return active;
+    return slots().active;
+}
+
+std::optional<SlotContents> EditSession::inactiveSlot() const
+{
+    return slots().other;
 }
 
 void EditSession::switchSlot()
 {
-    const juce::ScopedLock scoped (lock);
-    settle();
-    const auto leaving = settled.active;
-    load (otherSlot.value_or (leaving));
-    otherSlot = leaving;
-    active = active == Slot::a ? Slot::b : Slot::a;
-    commit (settled);
+    forgetHistoryAfterRestore();
+    const auto before = capture();
+    const SlotContents leaving { before.settings, before.preset };
+    const auto arriving = before.inactive.value_or (leaving);
+
+    currentPreset.load (shown (arriving.preset), arriving.settings);
+    setSlots ({ before.activeSlot == Slot::a ? Slot::b : Slot::a, leaving });
+    commit (before);
 }
 
 void EditSession::copySlot (Slot from)
 {
-    const juce::ScopedLock scoped (lock);
-    settle();
+    forgetHistoryAfterRestore();
+    const auto before = capture();
+    const SlotContents active { before.settings, before.preset };
 
-    if (from == active)
-        otherSlot = settled.active;
+    if (from == before.activeSlot)
+    {
+        setSlots ({ before.activeSlot, active });
+    }
     else
-        load (otherSlot.value_or (settled.active));
+    {
+        const auto source = before.inactive.value_or (active);
+        currentPreset.load (shown (source.preset), source.settings);
+    }
 
-    commit (settled);
-}
-
-std::optional<EditSession::SlotContents> EditSession::inactiveSlot() const
-{
-    const juce::ScopedLock scoped (lock);
-    return otherSlot;
+    commit (before);
 }
 
 void EditSession::restore (Slot restoredActive, const std::optional<SlotContents>& inactive)
 {
-    const juce::ScopedLock scoped (lock);
-    active = restoredActive;
-    otherSlot = inactive;
-    undoSteps.clear();
-    redoSteps.clear();
-    openEdits = 0;
-    settle();
+    {
+        const juce::ScopedLock scoped (slotsLock);
+        slotState = { restoredActive, inactive };
+        restores.fetch_add (1, std::memory_order_release);
+    }
+
     changes.fetch_add (1, std::memory_order_relaxed);
 }

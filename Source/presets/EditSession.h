@@ -4,16 +4,26 @@
 #include "plugin/SettingSet.h"
 
 #include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
 
 // The user's side of the settings: the preset they came from, the two A/B slots and the undo
-// history. Only the user's own edits become undo steps: a whole knob drag, a typed value, a
-// preset load, an A/B switch. Host automation and restored sessions never do; a restored
-// session starts with an empty history. Message thread, except restore, which a host may call
-// from any thread; the audio thread never comes here.
-class EditSession
+// history. Every action of the user's on the settings is one undo step: a whole knob drag, a
+// typed value, a reset, a preset load, an A/B switch or copy, the oversampling choice, the
+// gain-match switch, and a program chosen in the host's preset menu. A step records what its
+// action changed; undoing it gives back those values and leaves alone whatever else changed
+// since, by automation, a host program or another control. Automation and restored sessions
+// are never steps; a restored session starts with an empty history.
+//
+// The history lives on the message thread. A host may restore a session or choose a program
+// from a thread of its own: neither waits for the message thread, and no lock is held while
+// the host is called.
+class EditSession : private juce::AsyncUpdater
 {
 public:
-    explicit EditSession (juce::AudioProcessorValueTreeState& parameters);
+    EditSession (juce::AudioProcessorValueTreeState& parameters, std::atomic<bool>& gainMatch);
+    ~EditSession() override;
 
     enum class Slot
     {
@@ -21,28 +31,11 @@ public:
         b
     };
 
-    // What one slot holds: its settings and the preset they came from.
-    struct SlotContents
-    {
-        SettingSet settings;
-        CurrentPreset::Status preset;
-
-        bool operator== (const SlotContents& other) const;
-        bool operator!= (const SlotContents& other) const { return ! (*this == other); }
-    };
-
-    // Everything an undo step gives back.
-    struct Snapshot
-    {
-        SlotContents active;
-        Slot activeSlot = Slot::a;
-        std::optional<SlotContents> inactive;
-
-        bool operator== (const Snapshot& other) const;
-        bool operator!= (const Snapshot& other) const { return ! (*this == other); }
-    };
-
     CurrentPreset currentPreset;
+
+    // Whether a preset of that name can still be loaded. A step that would show the name of a
+    // preset that is gone shows its settings as matching no preset.
+    std::function<bool (const juce::String&)> presetExists = [] (const juce::String&) { return true; };
 
     // A user's edit starts: the settings as they are now are what its undo step goes back to,
     // whatever the host changed since the last step.
@@ -51,17 +44,16 @@ public:
     void endEdit();
     // Runs a whole edit as one step.
     void perform (const std::function<void()>& edit);
-    // For a control that reports a change only once it is made: where the next change starts,
-    // and the change, which becomes one step.
-    void markStart();
-    void recordChange();
+    // A change the user asked the host for, such as a program from its preset menu, which the
+    // host may hand over on a thread of its own: it takes effect at once and becomes one step.
+    void performFromHost (const std::function<void()>& change);
 
     bool canUndo() const;
     bool canRedo() const;
     void undo();
     void redo();
 
-    // At least this many steps are kept; older ones are dropped.
+    // Steps beyond this many drop the oldest.
     static constexpr size_t maximumSteps = 200;
 
     Slot activeSlot() const;
@@ -74,34 +66,69 @@ public:
     // apart, when the other slot follows the one in use.
     std::optional<SlotContents> inactiveSlot() const;
     // A restored session: the slot in use and the other one's contents, or nothing when the
-    // session predates the slots or never told them apart. The history starts empty.
+    // session predates the slots or never told them apart. The history starts empty. Any thread.
     void restore (Slot active, const std::optional<SlotContents>& inactive);
 
     // Grows with every step, undo, redo and switch, so that an editor can poll it cheaply.
     juce::uint32 changeCount() const noexcept { return changes.load (std::memory_order_relaxed); }
 
 private:
-    Snapshot capture() const;
-    SlotContents activeContents() const;
-    void show (const Snapshot& snapshot);
-    void load (const SlotContents& contents);
-    void commit (const Snapshot& before);
-    void settle();
+    // Everything a step may change.
+    struct Snapshot
+    {
+        SettingSet settings;
+        PresetStatus preset;
+        bool gainMatch = false;
+        Slot activeSlot = Slot::a;
+        std::optional<SlotContents> inactive;
+    };
 
     struct Step
     {
         Snapshot before, after;
     };
 
-    void takeStep (std::deque<Step>& from, std::deque<Step>& to, Snapshot Step::*end);
+    struct Slots
+    {
+        Slot active = Slot::a;
+        std::optional<SlotContents> other;
+    };
+
+    Snapshot capture() const;
+    Slots slots() const;
+    void setSlots (const Slots&);
+    void commit (const Snapshot& before);
+    void push (Step step);
+    void show (const Snapshot& from, const Snapshot& to);
+    PresetStatus shown (const PresetStatus& preset) const;
+    void takeStep (std::deque<Step>& from, std::deque<Step>& to, bool forward);
+    void forgetHistoryAfterRestore();
+    void handleAsyncUpdate() override;
 
     juce::AudioProcessorValueTreeState& parameters;
-    juce::CriticalSection lock;
-    Slot active = Slot::a;
-    std::optional<SlotContents> otherSlot;
+    std::atomic<bool>& gainMatch;
+
+    // The slots are read by a host's save on its own thread; the lock is held only to copy them.
+    juce::CriticalSection slotsLock;
+    Slots slotState;
+
+    // Message thread only.
     Snapshot settled;
     int openEdits = 0;
     std::deque<Step> undoSteps, redoSteps;
+    juce::uint32 restoresSeen = 0;
+
+    // Steps the host's own threads made, on their way to the message thread, each with the
+    // count of restores it came after.
+    struct HostStep
+    {
+        juce::uint32 restoresBefore = 0;
+        Step step;
+    };
+    juce::CriticalSection hostStepsLock;
+    std::vector<HostStep> hostSteps;
+
+    std::atomic<juce::uint32> restores { 0 };
     std::atomic<juce::uint32> changes { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditSession)

@@ -2,8 +2,6 @@
 #include "plugin/ParameterLayout.h"
 #include "plugin/UntrustedXml.h"
 
-#include <algorithm>
-#include <cmath>
 
 namespace PresetDocument
 {
@@ -13,22 +11,6 @@ namespace
     const juce::Identifier pluginVersionAttribute { "pluginVersion" };
     const juce::Identifier isFactoryAttribute { "isFactory" };
     namespace Tree = ParameterLayout::Tree;
-
-    // The whole text must be one finite number; the framework's reader ignores the locale.
-    bool parseNumber (const juce::String& text, double& number)
-    {
-        const auto trimmed = text.trim();
-        auto end = trimmed.getCharPointer();
-        number = juce::CharacterFunctions::readDoubleValue (end);
-        return end != trimmed.getCharPointer() && end.isEmpty() && std::isfinite (number);
-    }
-
-    int settingIndexOf (const juce::String& id)
-    {
-        const auto& ids = settingIds();
-        const auto found = std::find (ids.begin(), ids.end(), id);
-        return found != ids.end() ? (int) (found - ids.begin()) : -1;
-    }
 }
 
 std::unique_ptr<juce::XmlElement> create (const juce::String& name, const SettingSet& settings, bool isFactory)
@@ -106,54 +88,20 @@ bool write (const juce::XmlElement& document, const juce::File& target)
 }
 
 juce::Result readSettings (const juce::XmlElement& document, const juce::AudioProcessorValueTreeState& parameters,
-                           UnnamedParameters unnamed, SettingSet& settings)
+                           const SettingSet& base, SettingSet& settings)
 {
     if (! document.getTagName().equalsIgnoreCase (Tree::type.toString()))
         return juce::Result::fail ("root element is <" + document.getTagName() + ">, not <Parameters>");
 
-    const auto defaults = defaultSettings (parameters);
-    auto read = unnamed == UnnamedParameters::reset ? defaults : captureSettings (parameters);
-    auto named = false;
+    const auto reading = ::readSettings (document, base, defaultSettings (parameters));
 
-    for (const auto* child : document.getChildWithTagNameIterator (Tree::parameterType.toString()))
-    {
-        const auto index = settingIndexOf (child->getStringAttribute (Tree::idProperty));
+    if (! reading.notNumbers.isEmpty())
+        return juce::Result::fail ("value of " + reading.notNumbers[0] + " is not a number");
 
-        if (index < 0)
-            continue;
-
-        named = true;
-        auto& value = read.values[(size_t) index];
-
-        if (! child->hasAttribute (Tree::valueProperty.toString()))
-        {
-            value = defaults.values[(size_t) index];
-            continue;
-        }
-
-        double number = 0.0;
-
-        if (! parseNumber (child->getStringAttribute (Tree::valueProperty), number))
-            return juce::Result::fail ("value of " + settingIds()[(size_t) index] + " is not a number");
-
-        value = (float) number;
-    }
-
-    if (! named)
+    if (! reading.namesAParameter)
         return juce::Result::fail ("no Norvane parameter values");
 
-    settings = read;
-    return juce::Result::ok();
-}
-
-juce::Result apply (const juce::XmlElement& document, juce::AudioProcessorValueTreeState& parameters, UnnamedParameters unnamed)
-{
-    SettingSet settings;
-
-    if (auto result = readSettings (document, parameters, unnamed, settings); result.failed())
-        return result;
-
-    applySettings (parameters, settings);
+    settings = reading.settings;
     return juce::Result::ok();
 }
 } // namespace PresetDocument

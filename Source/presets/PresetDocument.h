@@ -30,24 +30,10 @@ namespace PresetDocument
     // Writes a document so that the file is either replaced whole or left as it was.
     bool write (const juce::XmlElement& document, const juce::File& target);
 
-    // What a preset does to the parameters it does not name: a document applied on top of
-    // other settings keeps them; a preset loaded as a whole sets them to their defaults.
-    enum class UnnamedParameters
-    {
-        keep,
-        reset
-    };
-
-    // The settings a document holds, on top of the parameters' present values or their
-    // defaults. A PARAM without a value stands for the parameter's default. Anything that is not
-    // a preset (wrong root, no known parameter, a value that is not a number) fails with a short
-    // reason and leaves the settings as they were.
+    // The settings a document holds, on top of base for the parameters it does not name (a
+    // preset loaded as a whole starts from the defaults). A PARAM without a value stands for the
+    // parameter's default. Anything that is not a preset (wrong root, no known parameter, a value
+    // that is not a number) fails with a short reason and leaves the settings as they were.
     juce::Result readSettings (const juce::XmlElement& document, const juce::AudioProcessorValueTreeState& parameters,
-                               UnnamedParameters unnamed, SettingSet& settings);
-
-    // Sets the parameters to the settings the document holds, each changed one as a gesture so
-    // that a host records it; values out of range are clamped. A refused document changes
-    // nothing.
-    juce::Result apply (const juce::XmlElement& document, juce::AudioProcessorValueTreeState& parameters,
-                        UnnamedParameters unnamed = UnnamedParameters::keep);
+                               const SettingSet& base, SettingSet& settings);
 }

@@ -96,7 +96,7 @@ juce::Result loadPreset (juce::AudioProcessorValueTreeState& parameters, Current
         if (auto result = PresetDocument::read (preset.file, document); result.failed())
             return result;
 
-        if (auto result = PresetDocument::readSettings (*document, parameters, PresetDocument::UnnamedParameters::reset, settings);
+        if (auto result = PresetDocument::readSettings (*document, parameters, defaultSettings (parameters), settings);
             result.failed())
             return PresetDocument::refusal (preset.file, result.getErrorMessage());
     }

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace SteadyStateProbe;
@@ -19,9 +20,23 @@ SpectralTilt preparedTilt (double rate, float tiltPercent, float presenceDb)
     return stage;
 }
 
+// One sample through the left channel's states, as a mono block of one.
+float processOneLeftSample (SpectralTilt& stage, float x)
+{
+    stage.processMono (&x, 1);
+    return x;
+}
+
+// One sample of each channel through a stereo stage.
+std::pair<float, float> processOneStereoSample (SpectralTilt& stage, float left, float right)
+{
+    stage.processStereo (&left, &right, 1);
+    return { left, right };
+}
+
 std::function<float (float)> leftLane (SpectralTilt& stage)
 {
-    return [&stage] (float x) { return stage.processOneSample (x, true); };
+    return [&stage] (float x) { return processOneLeftSample (stage, x); };
 }
 
 // The linear response of the tilt crossfade: the bright or dark shelf pair blended with the input.
@@ -94,8 +109,11 @@ TEST (SpectralTiltNeutral, ZeroTiltAndPresencePassTheInputExactly)
         const auto right = noise (4000, 1.0f, 2);
         for (size_t i = 0; i < left.size(); ++i)
         {
-            ASSERT_EQ (stage.processOneSample (left[i], true), left[i]);
-            ASSERT_EQ (stage.processOneSample (right[i], false), right[i]);
+            auto l = left[i];
+            auto r = right[i];
+            stage.processStereo (&l, &r, 1);
+            ASSERT_EQ (l, left[i]);
+            ASSERT_EQ (r, right[i]);
         }
     }
 }
@@ -189,7 +207,7 @@ TEST (SpectralTiltPresence, FiltersKeepRunningSoControlChangesCauseNoTransient)
                 if (n == 22050)
                     updateControls (stage, c.tiltPercent, c.presenceDb);
 
-                const float y = stage.processOneSample (sineSample (amplitude, hz, rate, n), true);
+                const float y = processOneLeftSample (stage, sineSample (amplitude, hz, rate, n));
                 const double ideal = amplitude * std::abs (expected) * std::sin (2.0 * pi * hz * n / rate + std::arg (expected));
                 if (n >= 22050)
                     worst = std::max (worst, std::abs (y - ideal));
@@ -231,8 +249,8 @@ TEST (SpectralTiltBandGain, CutsPerDecibelOfBandEnvelopeAboveThreshold)
         for (int n = 0; n < 44100; ++n)
         {
             const float x = sineSample (loud, hz, rate, n);
-            const float y = loudStage.processOneSample (x, true);
-            const double linear = scale * quietStage.processOneSample ((float) (x / scale), true);
+            const float y = processOneLeftSample (loudStage, x);
+            const double linear = scale * processOneLeftSample (quietStage, (float) (x / scale));
             if (n < 4410 || std::abs (linear) < 0.3)
                 continue;
 
@@ -254,14 +272,14 @@ TEST (SpectralTiltBandGain, EnvelopeReleasesWithAHundredMsTimeConstant)
         auto stage = preparedTilt (rate, 0.0f, 9.6f);
         const int toneSamples = (int) (0.3 * rate), gap = (int) (0.02 * rate), span = (int) (0.1 * rate);
         for (int n = 0; n < toneSamples; ++n)
-            stage.processOneSample (sineSample (0.9, 3000.0, rate, n), true);
+            processOneLeftSample (stage, sineSample (0.9, 3000.0, rate, n));
 
         for (int n = 0; n < gap; ++n)
-            stage.processOneSample (0.0f, true);
+            processOneLeftSample (stage, 0.0f);
 
         const float before = stage.bandEnvelope[0];
         for (int n = 0; n < span; ++n)
-            stage.processOneSample (0.0f, true);
+            processOneLeftSample (stage, 0.0f);
 
         EXPECT_GT (before, 0.1f);
         EXPECT_NEAR (stage.bandEnvelope[0] / before, std::exp (-1.0), 2e-3) << rate;
@@ -282,7 +300,7 @@ TEST (SpectralTiltBandGain, EnvelopeHearsTheThreeKilohertzBandWithAQOfOne)
             double sum = 0.0;
             for (int n = 0; n < settle + average; ++n)
             {
-                stage.processOneSample (sineSample (0.5, hz, rate, n), true);
+                processOneLeftSample (stage, sineSample (0.5, hz, rate, n));
                 if (n >= settle)
                     sum += stage.bandEnvelope[0];
             }
@@ -303,12 +321,12 @@ TEST (SpectralTiltBandGain, EnvelopeHoldsWhilePresenceIsInsideTheDeadZone)
 {
     auto stage = preparedTilt (44100.0, 0.0f, 9.6f);
     for (int n = 0; n < 8820; ++n)
-        stage.processOneSample (sineSample (0.9, 3000.0, 44100.0, n), true);
+        processOneLeftSample (stage, sineSample (0.9, 3000.0, 44100.0, n));
 
     const float held = stage.bandEnvelope[0];
     updateControls (stage, 0.0f, 0.5f);
     for (int n = 0; n < 8820; ++n)
-        stage.processOneSample (0.0f, true);
+        processOneLeftSample (stage, 0.0f);
 
     EXPECT_EQ (stage.bandEnvelope[0], held);
 }
@@ -328,18 +346,19 @@ TEST (SpectralTiltChannels, LeftAndRightKeepSeparateState)
 
     for (size_t i = 0; i < left.size(); ++i)
     {
-        ASSERT_EQ (both.processOneSample (left[i], true), leftOnly.processOneSample (left[i], true));
-        ASSERT_EQ (both.processOneSample (right[i], false), rightOnly.processOneSample (right[i], false));
-        leftWithSilentRight.processOneSample (left[i], true);
-        ASSERT_EQ (leftWithSilentRight.processOneSample (0.0f, false), 0.0f);
+        // A stage of its own stands for each channel alone.
+        const auto [bothLeft, bothRight] = processOneStereoSample (both, left[i], right[i]);
+        ASSERT_EQ (bothLeft, processOneLeftSample (leftOnly, left[i]));
+        ASSERT_EQ (bothRight, processOneLeftSample (rightOnly, right[i]));
+        ASSERT_EQ (processOneStereoSample (leftWithSilentRight, left[i], 0.0f).second, 0.0f);
     }
     EXPECT_EQ (leftWithSilentRight.bandEnvelope[1], 0.0f);
 }
 
-// The stereo block runs both channels as parallel lanes; it must give exactly the bits of the
-// per-sample calls the reference description uses, on both sides of every crossfade and with
-// the band-driven gain working.
-TEST (SpectralTiltChannels, StereoBlockGivesTheBitsOfAlternatingSampleCalls)
+// The stereo block runs both channels as parallel lanes; it must give exactly the bits of each
+// channel run alone, sample by sample, on both sides of every crossfade and with the
+// band-driven gain working.
+TEST (SpectralTiltChannels, StereoBlockGivesTheBitsOfEachChannelAloneSampleBySample)
 {
     const double rate = 48000.0;
     const auto left = noise (9600, 0.9f, 5);
@@ -352,14 +371,15 @@ TEST (SpectralTiltChannels, StereoBlockGivesTheBitsOfAlternatingSampleCalls)
 
     for (const auto& [tiltPercent, presence] : settings)
     {
-        auto perSample = preparedTilt (rate, tiltPercent, presence);
+        auto leftAlone = preparedTilt (rate, tiltPercent, presence);
+        auto rightAlone = preparedTilt (rate, tiltPercent, presence);
         auto stereo = preparedTilt (rate, tiltPercent, presence);
         auto expectedLeft = left, expectedRight = right, actualLeft = left, actualRight = right;
 
         for (size_t i = 0; i < left.size(); ++i)
         {
-            expectedLeft[i] = perSample.processOneSample (expectedLeft[i], true);
-            expectedRight[i] = perSample.processOneSample (expectedRight[i], false);
+            expectedLeft[i] = processOneLeftSample (leftAlone, expectedLeft[i]);
+            expectedRight[i] = processOneLeftSample (rightAlone, expectedRight[i]);
         }
 
         for (size_t start = 0; start < left.size(); start += 100)
@@ -389,7 +409,7 @@ TEST (SpectralTiltLowRates, StaysFiniteWhereFiltersWouldSitAtOrAboveNyquist)
             float peak = 0.0f;
             for (float x : input)
             {
-                const float y = stage.processOneSample (x, true);
+                const float y = processOneLeftSample (stage, x);
                 ASSERT_TRUE (std::isfinite (y)) << rate << " Hz, " << c.tiltPercent << "%, " << c.presenceDb << " dB";
                 peak = std::max (peak, std::abs (y));
             }
@@ -398,7 +418,7 @@ TEST (SpectralTiltLowRates, StaysFiniteWhereFiltersWouldSitAtOrAboveNyquist)
 
         auto neutral = preparedTilt (rate, 0.0f, 0.0f);
         for (float x : input)
-            ASSERT_EQ (neutral.processOneSample (x, true), x) << rate;
+            ASSERT_EQ (processOneLeftSample (neutral, x), x) << rate;
     }
 }
 
@@ -438,7 +458,7 @@ TEST (SpectralTiltResponse, StaysWithinAHundredthOfADecibelOfTheRecordedOne)
             auto stage = preparedTilt (rate, s.tiltPercent, s.presenceDb);
             std::vector<float> response ((size_t) length);
             for (int n = 0; n < length; ++n)
-                response[(size_t) n] = stage.processOneSample (n == 0 ? impulse : 0.0f, true);
+                response[(size_t) n] = processOneLeftSample (stage, n == 0 ? impulse : 0.0f);
 
             for (double hz : thirdOctaves)
             {

@@ -3,7 +3,7 @@
 #include "editor/EditorZoom.h"
 #include "plugin/ParameterLayout.h"
 #include "editor/PluginEditor.h"
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "presets/PresetFolder.h"
 #include "PixelTestUtils.h"
 

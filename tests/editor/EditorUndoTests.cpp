@@ -2,7 +2,9 @@
 #include "Processing.h"
 #include "presets/PresetFolder.h"
 
+#include <algorithm>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -53,6 +55,21 @@ protected:
     void pressKey (const juce::KeyPress& key) { editor->keyPressed (key); }
 
     SettingSet settings() { return captureSettings (processor.apvts); }
+    bool gainMatch() { return processor.shared.autoGainEnabled.load(); }
+
+    void chooseOversamplingInTheOverlay (int mode)
+    {
+        editor->settingsOverlay.oversamplingBox.setSelectedItemIndex (mode, juce::sendNotificationSync);
+    }
+
+    // A program the user chose from the host's preset menu, handed over on the host's own thread
+    // as an LV2 host does; its step reaches the history on the message thread.
+    void chooseProgramFromAHostThread (int index)
+    {
+        std::thread host ([&] { processor.setCurrentProgram (index); });
+        host.join();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
 
     static juce::KeyPress undoKey() { return juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0); }
     static juce::KeyPress redoKey() { return juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0); }
@@ -95,6 +112,10 @@ TEST_F (EditorUndo, EachGestureIsOneStepThatUndoAndRedoTakeBackAndRepeat)
         { "RESET", [this] { EditorTestInput::click (editor->resetButton); } },
         { "A/B switch", [this] { EditorTestInput::click (editor->compareBar.slotBButton); } },
         { "copy B to A", [this] { EditorTestInput::click (editor->compareBar.copyBToAButton); } },
+        { "oversampling choice", [this] { chooseOversamplingInTheOverlay (2); } },
+        { "gain-match switch", [this] { EditorTestInput::click (editor->gainMatchButton); } },
+        { "host program on the message thread", [this] { processor.setCurrentProgram (3); } },
+        { "host program from the host's thread", [this] { chooseProgramFromAHostThread (5); } },
     };
 
     for (const auto& gesture : gestures)
@@ -109,16 +130,19 @@ TEST_F (EditorUndo, EachGestureIsOneStepThatUndoAndRedoTakeBackAndRepeat)
         session().restore (EditSession::Slot::a, session().inactiveSlot());
 
         const auto before = settings();
+        const auto gainMatchBefore = gainMatch();
         const auto presetBefore = session().currentPreset.get();
         gesture.perform();
         const auto after = settings();
+        const auto gainMatchAfter = gainMatch();
         const auto slotAfter = session().activeSlot();
 
-        ASSERT_NE (after, before) << "the gesture changed something";
+        ASSERT_TRUE (after != before || gainMatchAfter != gainMatchBefore) << "the gesture changed something";
         ASSERT_TRUE (session().canUndo());
 
         pressKey (undoKey());
         EXPECT_EQ (settings(), before);
+        EXPECT_EQ (gainMatch(), gainMatchBefore);
         EXPECT_EQ (session().currentPreset.get().name, presetBefore.name);
         EXPECT_EQ (session().currentPreset.get().modified, presetBefore.modified);
         EXPECT_EQ (session().activeSlot(), EditSession::Slot::a);
@@ -126,6 +150,7 @@ TEST_F (EditorUndo, EachGestureIsOneStepThatUndoAndRedoTakeBackAndRepeat)
 
         pressKey (redoKey());
         EXPECT_EQ (settings(), after);
+        EXPECT_EQ (gainMatch(), gainMatchAfter);
         EXPECT_EQ (session().activeSlot(), slotAfter);
     }
 }
@@ -159,10 +184,12 @@ TEST_F (EditorUndo, UndoingAPresetLoadGivesBackTheNameAndMarkShownBefore)
 // The host's own changes and restored sessions are not the user's edits.
 TEST_F (EditorUndo, AutomationAndRestoresAddNoStepAndARestoreStartsAnEmptyHistory)
 {
+    processor.setCurrentProgram (3);
     for (int i = 0; i < 20; ++i)
         setFromHost (IDs::warmth, (float) i);
-    processor.setCurrentProgram (3);
-    EXPECT_FALSE (session().canUndo()) << "automation and host programs";
+    session().restore (EditSession::Slot::a, {});
+    setFromHost (IDs::warmth, 30.0f);
+    EXPECT_FALSE (session().canUndo()) << "automation";
 
     drag (knob (IDs::cohesion), { 80.0 });
     ASSERT_TRUE (session().canUndo());
@@ -178,13 +205,135 @@ TEST_F (EditorUndo, AutomationAndRestoresAddNoStepAndARestoreStartsAnEmptyHistor
     drag (knob (IDs::warmth), { 90.0 });
     session().undo();
     EXPECT_FLOAT_EQ (plainValue (IDs::mix), 55.0f);
-    EXPECT_FLOAT_EQ (plainValue (IDs::warmth), 30.0f) << "as the host's program left it";
+    EXPECT_FLOAT_EQ (plainValue (IDs::warmth), 30.0f) << "as the host left it";
 }
 
-TEST_F (EditorUndo, KeepsAtLeastAHundredSteps)
+// A step takes back what its own gesture changed, and nothing that changed since.
+TEST_F (EditorUndo, UndoLeavesWhatChangedSinceTheStepAlone)
 {
-    for (int i = 1; i <= 150; ++i)
-        drag (knob (IDs::mix), { (double) (i % 2 == 0 ? 10 : 90) + i % 7 });
+    struct Since
+    {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> expectKept;
+    };
+
+    const Since changes[] {
+        { "automation", [this] { setFromHost (IDs::mix, 55.0f); }, [this] { EXPECT_FLOAT_EQ (plainValue (IDs::mix), 55.0f); } },
+        { "the oversampling choice set by the host", [this] { setFromHost (IDs::oversampling, 1.0f); },
+          [this] { EXPECT_FLOAT_EQ (plainValue (IDs::oversampling), 1.0f); } },
+        { "the overlay's size", [this] { editor->settingsOverlay.sizeBox.setSelectedItemIndex (2, juce::sendNotificationSync); },
+          [this] { EXPECT_EQ (editor->settingsOverlay.sizeBox.getSelectedItemIndex(), 2); } },
+    };
+
+    for (const auto& since : changes)
+    {
+        SCOPED_TRACE (since.name);
+        session().restore (EditSession::Slot::a, {});
+        setFromHost (IDs::character, 25.0f);
+        drag (knob (IDs::character), { 30.0, 40.0 });
+        since.change();
+
+        while (plainValue (IDs::character) != 25.0f && session().canUndo())
+            pressKey (undoKey());
+
+        EXPECT_FLOAT_EQ (plainValue (IDs::character), 25.0f) << "the drag is undone";
+        since.expectKept();
+    }
+}
+
+// The producer's case: TYPE dragged, then 2x chosen in the overlay. Each is its own step.
+TEST_F (EditorUndo, AnOversamplingChoiceIsAStepOfItsOwn)
+{
+    setFromHost (IDs::character, 25.0f);
+    session().restore (EditSession::Slot::a, {});
+    editor->settingsOverlay.setVisible (true);
+
+    drag (knob (IDs::character), { 40.0 });
+    chooseOversamplingInTheOverlay (1);
+    chooseOversamplingInTheOverlay (2);
+
+    pressKey (undoKey());
+    EXPECT_FLOAT_EQ (plainValue (IDs::oversampling), 1.0f);
+    EXPECT_EQ (editor->settingsOverlay.oversamplingBox.getSelectedItemIndex(), 1) << "the list follows";
+    pressKey (undoKey());
+    EXPECT_FLOAT_EQ (plainValue (IDs::oversampling), 0.0f);
+    EXPECT_FLOAT_EQ (plainValue (IDs::character), 40.0f) << "undoing the choice leaves the drag alone";
+    pressKey (undoKey());
+    EXPECT_FLOAT_EQ (plainValue (IDs::character), 25.0f);
+
+    for (int i = 0; i < 3; ++i)
+        pressKey (redoKey());
+    EXPECT_FLOAT_EQ (plainValue (IDs::character), 40.0f);
+    EXPECT_FLOAT_EQ (plainValue (IDs::oversampling), 2.0f) << "the 4x choice comes back";
+}
+
+// The producer's case: Tape Console chosen from the host's menu on slot B. Undo takes back that
+// program and nothing older; redo brings it back.
+TEST_F (EditorUndo, AProgramChosenInTheHostIsAStepThatRedoBringsBack)
+{
+    EditorTestInput::click (editor->compareBar.slotBButton);
+    const auto beforeTheProgram = settings();
+    const auto tapeConsole = (int) (std::find_if (factoryPresets.begin(), factoryPresets.end(),
+                                                  [] (const auto& preset) { return preset.name == juce::String ("Tape Console"); })
+                                    - factoryPresets.begin());
+
+    chooseProgramFromAHostThread (tapeConsole);
+    ASSERT_EQ (session().currentPreset.get().name, "Tape Console");
+
+    pressKey (undoKey());
+    EXPECT_EQ (settings(), beforeTheProgram);
+    EXPECT_EQ (session().activeSlot(), EditSession::Slot::b) << "the A/B switch before it stays";
+
+    pressKey (redoKey());
+    EXPECT_EQ (session().currentPreset.get().name, "Tape Console");
+    EXPECT_FALSE (session().currentPreset.get().modified);
+}
+
+// Redo of a step whose preset file is gone: the settings come back, matching no saved preset.
+TEST_F (EditorUndo, RedoOfADeletedPresetFileShowsItsSettingsUnderNoName)
+{
+    TestSupport::setParameter (processor, IDs::warmth, 66.0f);
+    ASSERT_TRUE (savePreset (processor.apvts, session().currentPreset, presetFolder(), "Mix/Lead Vox").wasOk());
+    editor->presetBar.choose (presetNamed ("Broadcast"));
+    editor->presetBar.choose (presetNamed ("Mix/Lead Vox"));
+    const auto leadVox = settings();
+
+    pressKey (undoKey());
+    ASSERT_TRUE (deletePreset (session().currentPreset, presetNamed ("Mix/Lead Vox")).wasOk());
+    pressKey (redoKey());
+
+    EXPECT_EQ (settings(), leadVox);
+    EXPECT_EQ (session().currentPreset.get().name, "") << "the bar shows \"No preset\", not a file that is gone";
+}
+
+// A new edit after an undo starts a new future: the old redo steps are gone.
+TEST_F (EditorUndo, ANewEditAfterAnUndoClearsTheRedoHistory)
+{
+    drag (knob (IDs::warmth), { 20.0 });
+    drag (knob (IDs::warmth), { 70.0 });
+    pressKey (undoKey());
+    ASSERT_TRUE (session().canRedo());
+
+    drag (knob (IDs::cohesion), { 33.0 });
+    EXPECT_FALSE (session().canRedo());
+    pressKey (redoKey());
+    EXPECT_FLOAT_EQ (plainValue (IDs::warmth), 20.0f) << "no old step replayed over the new edit";
+    EXPECT_FLOAT_EQ (plainValue (IDs::cohesion), 33.0f);
+}
+
+// More steps than the history holds: exactly the limit comes back, the newest of them.
+TEST_F (EditorUndo, TheHistoryKeepsTheNewestStepsUpToItsLimit)
+{
+    constexpr int extra = 5;
+    const auto valueOfStep = [] (int step) { return (float) (step % 100); };
+    std::vector<float> before;
+
+    for (int step = 1; step <= (int) EditSession::maximumSteps + extra; ++step)
+    {
+        before.push_back (plainValue (IDs::mix));
+        drag (knob (IDs::mix), { (double) valueOfStep (step) });
+    }
 
     int undone = 0;
     while (session().canUndo())
@@ -193,8 +342,44 @@ TEST_F (EditorUndo, KeepsAtLeastAHundredSteps)
         ++undone;
     }
 
-    EXPECT_GE (undone, 100);
-    EXPECT_LE (undone, (int) EditSession::maximumSteps);
+    EXPECT_EQ (undone, (int) EditSession::maximumSteps);
+    EXPECT_FLOAT_EQ (plainValue (IDs::mix), before[extra]) << "the oldest steps were dropped";
+}
+
+// Automation that lands while a preset loads is an edit the load did not make.
+TEST_F (EditorUndo, AutomationDuringAPresetLoadMarksThePresetModified)
+{
+    struct AutomationDuringLoad : juce::AudioProcessorValueTreeState::Listener
+    {
+        juce::AudioProcessorValueTreeState& parameters;
+        bool done = false;
+        explicit AutomationDuringLoad (juce::AudioProcessorValueTreeState& p) : parameters (p) {}
+
+        void parameterChanged (const juce::String&, float) override
+        {
+            if (std::exchange (done, true))
+                return;
+
+            auto* stereo = parameters.getParameter (IDs::stereoFocus);
+            stereo->setValueNotifyingHost (stereo->convertTo0to1 (-77.0f));
+        }
+    };
+
+    for (const auto automate : { false, true })
+    {
+        SCOPED_TRACE (automate ? "with automation" : "without");
+        editor->presetBar.choose (presetNamed ("Default"));
+        AutomationDuringLoad automation (processor.apvts);
+
+        if (automate)
+            processor.apvts.addParameterListener (IDs::warmth, &automation);
+
+        editor->presetBar.choose (presetNamed ("Tape Console"));
+        processor.apvts.removeParameterListener (IDs::warmth, &automation);
+
+        EXPECT_EQ (session().currentPreset.get().name, "Tape Console");
+        EXPECT_EQ (session().currentPreset.get().modified, automate);
+    }
 }
 
 // A/B: two complete settings; each switch brings the other one back whole, preset name included.

@@ -30,7 +30,7 @@ TEST (BlockChain, EmptyBlocksChangeNothing)
     processor.processBlock (noChannels, midi);
 
     EXPECT_EQ (ProcessorProbe (processor).inputGainSmoother().target, 0.0f);
-    EXPECT_EQ (processor.shared.oversamplingMode.load(), 0);
+    EXPECT_EQ (processor.shared.runningOversampling.load(), 0);
     EXPECT_EQ (processor.getLatencySamples(), ProcessorProbe (processor).dryPath().dryDelaySamples);
     EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayWritePos, 0);
 }
@@ -153,7 +153,7 @@ TEST (BlockChain, OversamplingChangeSwitchesInsideTheNextBlock)
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
 
-    EXPECT_EQ (processor.shared.oversamplingMode.load(), 1);
+    EXPECT_EQ (processor.shared.runningOversampling.load(), 1);
     EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelaySamples, latencyOfMode (1));
     EXPECT_FLOAT_EQ (ProcessorProbe (processor).inputGainSmoother().current, 9.0f) << "smoothers jump to the present values";
     EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayWritePos, 400) << "the delay line restarted from position 0, at the oversampled rate";
@@ -166,10 +166,8 @@ TEST (BlockChain, RestoredModeIsPreparedBeforeItIsProcessed)
     NorvaneProcessor processor;
     processor.prepareToPlay (rate, 256);
 
-    // A restore that sets both the parameter and the mode to 4x: the parameter matches the
-    // mode, but the engine is still prepared for Off.
+    // A restore that sets the choice to 4x while the engine is still prepared for Off.
     setParameter (processor, "oversampling", 2.0f);
-    processor.shared.oversamplingMode = 2;
 
     juce::AudioBuffer<float> block (2, 64);
     block.clear();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BufferChecks.h"
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "Processing.h"
 #include "SignalSources.h"
 #include "StageSettings.h"

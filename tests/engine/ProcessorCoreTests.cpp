@@ -1,4 +1,4 @@
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "Processing.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ TEST (ProcessorConstruction, StartsUnpreparedWithDefaults)
 {
     NorvaneProcessor processor;
 
-    EXPECT_EQ (processor.shared.oversamplingMode.load(), 0);
+    EXPECT_EQ (processor.shared.runningOversampling.load(), 0);
     EXPECT_EQ (ProcessorProbe (processor).preparedSampleRate(), 44100.0);
     EXPECT_EQ (ProcessorProbe (processor).preparedBlockSize(), 512);
     EXPECT_FALSE (processor.shared.autoGainEnabled.load());
@@ -97,7 +97,7 @@ TEST_P (ProcessorPreparation, BuildsBothOversamplersAndSizesTheDryPath)
 {
     const int mode = GetParam();
     NorvaneProcessor processor;
-    processor.shared.oversamplingMode = mode;
+    chooseOversampling (processor, mode);
     processor.prepareToPlay (48000.0, 256);
 
     ASSERT_NE (ProcessorProbe (processor).oversampler2x(), nullptr);

@@ -1,4 +1,4 @@
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "Processing.h"
 #include "plugin/ParameterLayout.h"
 
@@ -80,14 +80,12 @@ void makeNonDefault (NorvaneProcessor& processor)
 {
     setParameters (processor, nonDefaultValues);
     processor.shared.autoGainEnabled = true;
-    processor.shared.oversamplingMode = 1;
 }
 
 void expectNonDefault (NorvaneProcessor& processor)
 {
     expectValues (processor, nonDefaultValues);
     EXPECT_TRUE (processor.shared.autoGainEnabled.load());
-    EXPECT_EQ (processor.shared.oversamplingMode.load(), 1);
 }
 }
 
@@ -96,7 +94,6 @@ TEST (PluginState, RoundTripReproducesEveryValueAndBothSettings)
     NorvaneProcessor source;
     setParameters (source, nonDefaultValues);
     source.shared.autoGainEnabled = true;
-    source.shared.oversamplingMode = 2;
 
     NorvaneProcessor restored;
     restoreState (restored, saveState (source));
@@ -105,7 +102,6 @@ TEST (PluginState, RoundTripReproducesEveryValueAndBothSettings)
     ASSERT_EQ (restoredValues.size(), 12u);
     expectValues (restored, nonDefaultValues);
     EXPECT_TRUE (restored.shared.autoGainEnabled.load());
-    EXPECT_EQ (restored.shared.oversamplingMode.load(), 2);
 }
 
 // A session saved by version 1.0.0 and kept as it was written: hosts hand such blocks back
@@ -123,7 +119,6 @@ TEST (PluginState, SessionSavedByTheFirstReleaseOpensUnchanged)
                                { IDs::attackSmooth, 81.0f },  { IDs::spectralTilt, -64.0f }, { IDs::presence, 3.7f },
                                { IDs::cohesion, 55.0f },      { IDs::stereoFocus, -17.0f }, { IDs::oversampling, 2.0f } });
     EXPECT_TRUE (processor.shared.autoGainEnabled.load());
-    EXPECT_EQ (processor.shared.oversamplingMode.load(), 2);
 
     EXPECT_EQ (saveState (processor), session) << "the same settings are now saved differently";
 }
@@ -138,7 +133,6 @@ TEST (PluginState, FreshInstanceRoundTripKeepsDefaults)
 
     EXPECT_EQ (valuesOf (restored), valuesOf (source));
     EXPECT_FALSE (restored.shared.autoGainEnabled.load());
-    EXPECT_EQ (restored.shared.oversamplingMode.load(), 0);
 }
 
 TEST (PluginState, BlockHoldsTheParameterTreeWithBothSettingsAsRootAttributes)
@@ -146,7 +140,7 @@ TEST (PluginState, BlockHoldsTheParameterTreeWithBothSettingsAsRootAttributes)
     NorvaneProcessor processor;
     setParameter (processor, IDs::warmth, 42.0f);
     processor.shared.autoGainEnabled = true;
-    processor.shared.oversamplingMode = 2;
+    setParameter (processor, IDs::oversampling, 2.0f);
 
     const auto block = saveState (processor);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
@@ -200,7 +194,6 @@ TEST (PluginState, RootTagIsMatchedIgnoringCase)
 
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 50.0f);
     EXPECT_TRUE (processor.shared.autoGainEnabled.load());
-    EXPECT_EQ (processor.shared.oversamplingMode.load(), 1);
 }
 
 TEST (PluginState, MissingRootAttributeLeavesItsSettingUnchanged)
@@ -212,7 +205,8 @@ TEST (PluginState, MissingRootAttributeLeavesItsSettingUnchanged)
         int expectedMode;
     };
 
-    // The instance starts with gain matching on and mode 1.
+    // The instance starts with gain matching on and mode 1; a block without an oversampling
+    // PARAM takes the mode from the attribute the first release wrote.
     const Case cases[] {
         { R"(autoGainEnabled="0")", false, 1 },
         { R"(oversamplingMode="2")", true, 2 },
@@ -223,13 +217,14 @@ TEST (PluginState, MissingRootAttributeLeavesItsSettingUnchanged)
     {
         NorvaneProcessor processor;
         makeNonDefault (processor);
+        setParameter (processor, IDs::oversampling, 1.0f);
 
         restoreState (processor, blockFromXml (juce::String ("<Parameters ") + c.rootAttributes + ">"
                                                + R"(<PARAM id="cohesion" value="12"/></Parameters>)"));
 
         EXPECT_FLOAT_EQ (valueOf (processor, IDs::cohesion), 12.0f) << c.rootAttributes;
         EXPECT_EQ (processor.shared.autoGainEnabled.load(), c.expectedAutoGain) << c.rootAttributes;
-        EXPECT_EQ (processor.shared.oversamplingMode.load(), c.expectedMode) << c.rootAttributes;
+        EXPECT_FLOAT_EQ (valueOf (processor, IDs::oversampling), (float) c.expectedMode) << c.rootAttributes;
     }
 }
 
@@ -240,11 +235,11 @@ TEST (PluginState, OversamplingModeOutsideItsRangeIsClamped)
     for (const auto& [text, expected] : cases)
     {
         NorvaneProcessor processor;
-        processor.shared.oversamplingMode = 1;
+        setParameter (processor, IDs::oversampling, 1.0f);
 
         restoreState (processor, blockFromXml (juce::String (R"(<Parameters oversamplingMode=")") + text + R"("/>)"));
 
-        EXPECT_EQ (processor.shared.oversamplingMode.load(), expected) << text;
+        EXPECT_FLOAT_EQ (valueOf (processor, IDs::oversampling), (float) expected) << text;
     }
 }
 

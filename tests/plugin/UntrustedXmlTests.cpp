@@ -1,6 +1,6 @@
 #include "../tools/RendererRun.h"
 #include "plugin/ParameterLayout.h"
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetFolder.h"
 #include "Processing.h"
@@ -136,7 +136,7 @@ TEST (UntrustedXml, HostileStateBlockOrPresetLeavesTheSettingsAsTheyWere)
         SCOPED_TRACE (document.what);
         NorvaneProcessor processor;
         TestSupport::setParameter (processor, IDs::warmth, 12.0f);
-        processor.shared.oversamplingMode = 1;
+        TestSupport::setParameter (processor, IDs::oversampling, 1.0f);
 
         const auto block = stateBlockHolding (document.text);
         processor.setStateInformation (block.getData(), (int) block.getSize());
@@ -147,7 +147,7 @@ TEST (UntrustedXml, HostileStateBlockOrPresetLeavesTheSettingsAsTheyWere)
         EXPECT_EQ (result.getErrorMessage(), "not a Norvane preset");
         EXPECT_EQ (preset, nullptr);
         EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (IDs::warmth)->load(), 12.0f);
-        EXPECT_EQ (processor.shared.oversamplingMode.load(), 1);
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (IDs::oversampling)->load(), 1.0f);
     }
 }
 

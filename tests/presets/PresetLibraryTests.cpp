@@ -1,5 +1,5 @@
 #include "plugin/ParameterLayout.h"
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetFolder.h"
 #include "Processing.h"

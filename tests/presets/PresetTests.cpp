@@ -1,4 +1,4 @@
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "Processing.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetFolder.h"
@@ -12,6 +12,18 @@ namespace
 {
 using TestSupport::setParameter;
 namespace IDs = ParameterLayout::IDs;
+
+// A document applied on top of the present settings: what it names changes, nothing else.
+juce::Result applyDocument (const juce::XmlElement& document, NorvaneProcessor& processor)
+{
+    SettingSet settings;
+    auto result = PresetDocument::readSettings (document, processor.apvts, captureSettings (processor.apvts), settings);
+
+    if (result.wasOk())
+        applySettings (processor.apvts, settings);
+
+    return result;
+}
 
 juce::File expectedPresetFolder()
 {
@@ -303,7 +315,7 @@ TEST_F (PresetFolder, ReaderAppliesEveryFactoryFileWritten)
         for (const auto& id : fileOrder)
             setParameter (processor, id, processor.apvts.getParameterRange (id).end);
 
-        const auto result = PresetDocument::apply (*xml, processor.apvts);
+        const auto result = applyDocument (*xml, processor);
 
         ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
 
@@ -334,7 +346,7 @@ TEST (PresetReader, KeepsUnnamedParametersAndResetsValuelessOnesToDefault)
 
     const auto xml = juce::parseXML (R"(<Parameters presetName="Mine"><PARAM id="warmth" value="12"/>)"
                                      R"(<PARAM id="mix"/><PARAM id="somethingElse" value="4"/></Parameters>)");
-    const auto result = PresetDocument::apply (*xml, processor.apvts);
+    const auto result = applyDocument (*xml, processor);
 
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 12.0f);
@@ -363,7 +375,7 @@ TEST (PresetReader, RejectsForeignXmlWithoutChangingAnything)
 
         const auto xml = juce::parseXML (document);
         ASSERT_NE (xml, nullptr);
-        const auto result = PresetDocument::apply (*xml, processor.apvts);
+        const auto result = applyDocument (*xml, processor);
 
         EXPECT_TRUE (result.failed());
         EXPECT_TRUE (result.getErrorMessage().isNotEmpty());

@@ -3,9 +3,12 @@
 
 #include "editor/PluginEditor.h"
 #include "ReliabilityTestUtils.h"
+#include "Processing.h"
+#include "presets/PresetFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -140,4 +143,76 @@ TEST (Concurrency, AudioAutomationStateAndEditorThreadsTogether)
 
     EXPECT_EQ (progress.nonFiniteBlocks, 0);
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}
+
+namespace
+{
+// A host with a lock of its own, as hosts guard their model of a plug-in: taken when a
+// parameter tells it of a change, and held around every restore of a state.
+struct LockingHost : juce::AudioProcessorListener
+{
+    juce::CriticalSection lock;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { const juce::ScopedLock held (lock); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+juce::MemoryBlock stateOf (NorvaneProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+}
+
+// The user's edits call into the host (every parameter they set); a host restores from its own
+// thread while holding its lock. Neither side may wait for a lock the other holds across such
+// a call, or the two threads stop for good.
+TEST (Concurrency, HostRestoresWhileTheUserEditsAndNeitherWaitsForTheOther)
+{
+    constexpr int rounds = 3000;
+    NorvaneProcessor processor;
+    const auto presets = listPresets (presetFolder());
+
+    std::array<juce::MemoryBlock, 2> states;
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        loadPreset (processor.apvts, processor.session.currentPreset, presets[i]);
+        processor.session.switchSlot();
+        states[i] = stateOf (processor);
+    }
+
+    LockingHost host;
+    processor.addListener (&host);
+    std::atomic<bool> editing { true };
+    std::atomic<int> restores { 0 };
+
+    std::thread hostThread ([&]
+    {
+        while (editing || restores < rounds)
+        {
+            const juce::ScopedLock held (host.lock);
+            const auto& state = states[(size_t) (restores % 2)];
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            ++restores;
+        }
+    });
+
+    auto& session = processor.session;
+    for (int round = 0; round < rounds; ++round)
+    {
+        session.perform ([&] { TestSupport::setParameter (processor, ParameterLayout::IDs::warmth, (float) (round % 100)); });
+        session.undo();
+        session.redo();
+        session.switchSlot();
+        session.perform ([&] { loadPreset (processor.apvts, session.currentPreset, presets[(size_t) round % presets.size()]); });
+        session.copySlot (EditSession::Slot::a);
+        session.undo();
+    }
+
+    editing = false;
+    hostThread.join();
+    processor.removeListener (&host);
+
+    EXPECT_GE (restores.load(), rounds);
 }

@@ -139,7 +139,7 @@ TEST (OversamplingChange, NeitherAllocatesNorLocksInAnyDirection)
         material.fill (block);
         const auto counts = countedProcessBlock (processor, block);
 
-        EXPECT_EQ (processor.shared.oversamplingMode.load(), mode);
+        EXPECT_EQ (processor.shared.runningOversampling.load(), mode);
         EXPECT_EQ (counts.allocations, 0) << "to mode " << mode;
         EXPECT_EQ (counts.deallocations, 0) << "to mode " << mode;
         EXPECT_EQ (counts.locks, 0) << "to mode " << mode;
@@ -164,7 +164,7 @@ TEST (OversamplingChange, FirstBlockAfterARestoreNeitherAllocatesNorLocks)
     material.fill (block);
     const auto counts = countedProcessBlock (processor, block);
 
-    EXPECT_EQ (processor.shared.oversamplingMode.load(), 1);
+    EXPECT_EQ (processor.shared.runningOversampling.load(), 1);
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.deallocations, 0);
     EXPECT_EQ (counts.locks, 0);

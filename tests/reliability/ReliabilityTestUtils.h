@@ -2,7 +2,7 @@
 
 #include "BufferChecks.h"
 #include "plugin/ParameterLayout.h"
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "Processing.h"
 #include "SignalSources.h"
 

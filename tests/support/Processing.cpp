@@ -1,4 +1,10 @@
 #include "Processing.h"
+#include "plugin/ParameterLayout.h"
+
+void chooseOversampling (NorvaneProcessor& processor, int mode)
+{
+    TestSupport::setParameter (processor, ParameterLayout::IDs::oversampling, (float) mode);
+}
 
 namespace TestSupport
 {

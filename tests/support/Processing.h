@@ -1,6 +1,10 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
+
+// Chooses the oversampling mode (0 Off, 1 2x, 2 4x) as a host does, through the parameter; the
+// engine prepares for it, or switches to it at the next block.
+void chooseOversampling (NorvaneProcessor& processor, int mode);
 
 namespace TestSupport
 {

@@ -1,32 +1,31 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
-// The one door the tests have into the engine, for the few checks the audio output cannot
-// show: the processor names this probe its friend.
+// The tests' view of the engine's inside, for the few checks the audio output cannot show.
 struct ProcessorProbe
 {
-    explicit ProcessorProbe (NorvaneProcessor& processorToProbe) : processor (processorToProbe) {}
+    explicit ProcessorProbe (NorvaneProcessor& processorToProbe) : engine (processorToProbe.engine) {}
 
-    OnePoleSmoother& inputGainSmoother() { return processor.inputGainSmoother; }
-    OnePoleSmoother& outputGainSmoother() { return processor.outputGainSmoother; }
-    OnePoleSmoother& mixSmoother() { return processor.mixSmoother; }
-    OnePoleSmoother& warmthSmoother() { return processor.warmthSmoother; }
+    OnePoleSmoother& inputGainSmoother() { return engine.inputGainSmoother; }
+    OnePoleSmoother& outputGainSmoother() { return engine.outputGainSmoother; }
+    OnePoleSmoother& mixSmoother() { return engine.mixSmoother; }
+    OnePoleSmoother& warmthSmoother() { return engine.warmthSmoother; }
 
-    TransientSoftener& transientSoftener() { return processor.transientSoftener; }
-    WarmthCompressor& warmthCompressor() { return processor.warmthCompressor; }
-    CohesionEngine& cohesionEngine() { return processor.cohesionEngine; }
-    StereoFocus& stereoFocusStage() { return processor.stereoFocusStage; }
+    TransientSoftener& transientSoftener() { return engine.transientSoftener; }
+    WarmthCompressor& warmthCompressor() { return engine.warmthCompressor; }
+    CohesionEngine& cohesionEngine() { return engine.cohesionEngine; }
+    StereoFocus& stereoFocusStage() { return engine.stereoFocusStage; }
 
-    HalfBandOversampler* oversampler2x() { return processor.oversampler2x.get(); }
-    HalfBandOversampler* oversampler4x() { return processor.oversampler4x.get(); }
+    HalfBandOversampler* oversampler2x() { return engine.oversampler2x.get(); }
+    HalfBandOversampler* oversampler4x() { return engine.oversampler4x.get(); }
 
-    DryPath& dryPath() { return processor.dryPath; }
-    GainMatching& gainMatching() { return processor.gainMatching; }
-    DcBlocker& dcBlocker() { return processor.dcBlocker; }
+    DryPath& dryPath() { return engine.dryPath; }
+    GainMatching& gainMatching() { return engine.gainMatching; }
+    DcBlocker& dcBlocker() { return engine.dcBlocker; }
 
-    double preparedSampleRate() const { return processor.preparedSampleRate; }
-    int preparedBlockSize() const { return processor.preparedBlockSize; }
+    double preparedSampleRate() const { return engine.preparedSampleRate; }
+    int preparedBlockSize() const { return engine.preparedBlockSize; }
 
-    NorvaneProcessor& processor;
+    SignalChain& engine;
 };

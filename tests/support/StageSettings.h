@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "presets/PresetFolder.h"
 
 // Standard settings of the eight controls of the five tone stages, held as presets are.

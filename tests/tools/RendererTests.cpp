@@ -75,7 +75,7 @@ TEST_F (RendererTest, SavesTheStateBlockOfTheRenderedSettings)
     NorvaneProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_TRUE (restored.shared.autoGainEnabled.load());
-    EXPECT_EQ (restored.shared.oversamplingMode.load(), 2);
+    EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("oversampling")->load(), 2.0f);
     EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("inputGain")->load(), -3.5f);
     EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("warmth")->load(), 40.0f);
     EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("presence")->load(), 2.0f);

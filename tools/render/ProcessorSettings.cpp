@@ -122,9 +122,6 @@ juce::Result configure (NorvaneProcessor& processor, const ProcessorSettings& se
 
     if (settings.gainMatch.isNotEmpty())
         processor.shared.autoGainEnabled = settings.gainMatch == "on";
-
-    // The engine starts in the chosen mode, as it does after a host restores this setting.
-    chooseOversampling (processor, (int) processor.apvts.getRawParameterValue (ParameterLayout::IDs::oversampling)->load());
     return juce::Result::ok();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 // The settings a render, a snapshot or a plot applies to a fresh processor, in the order given
 // on the command line: a preset first, then single parameters, then the gain-match switch.

@@ -4,22 +4,12 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "presets/EditSession.h"
-#include "dsp/CohesionEngine.h"
-#include "dsp/DcBlocker.h"
-#include "dsp/SpectralTilt.h"
-#include "dsp/StereoFocus.h"
-#include "dsp/TransientSoftener.h"
-#include "dsp/WarmthCompressor.h"
-#include "engine/BypassFade.h"
-#include "engine/DryPath.h"
-#include "engine/GainMatching.h"
-#include "engine/HalfBandOversampler.h"
 #include "engine/LatencyReport.h"
-#include "engine/Metering.h"
-#include "engine/OnePoleSmoother.h"
-#include "SharedWithEditor.h"
-#include "StandaloneDeviceKeeper.h"
-#include "Vst3HostEcho.h"
+#include "engine/SignalChain.h"
+#include "plugin/ProcessorState.h"
+#include "plugin/SharedWithEditor.h"
+#include "plugin/StandaloneDeviceKeeper.h"
+#include "plugin/Vst3HostEcho.h"
 
 #include <array>
 #include <atomic>
@@ -60,35 +50,19 @@ public:
     void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
     juce::AudioProcessorValueTreeState apvts;
-    EditSession session { apvts };
-
     SharedWithEditor shared;
+    EditSession session { apvts, shared.autoGainEnabled };
+
+    // The signal path, which the processor hands the controls and each block.
+    SignalChain engine;
 
     // What the meters show, as the last processed block left it.
-    const MeterValues& meters() const noexcept { return meterValues; }
+    const MeterValues& meters() const noexcept { return engine.meterValues; }
 
 private:
-    friend struct ProcessorProbe; // the tests' view of the engine's inside
-
-    HalfBandOversampler* oversamplerFor (int mode) const;
-    int wetPathLatency (int mode, double sampleRate) const;
-    void prepareStages (double moduleRate);
-    void startMode (int mode) noexcept;
-    void followOversamplingChoice() noexcept;
-    void takeRestoredSettingsAtOnce (bool firstBlock) noexcept;
-
+    ChainControls controls() const noexcept;
     void process (juce::AudioBuffer<float>& buffer, bool bypassed);
-    void processChunk (float* const* channels, int numChannels, int startSample, int numSamples, bool firstOfPreparation, bool bypassed);
-    void updateStageControls();
-    void startStageControlsAtTargets() noexcept;
-    void runStages (float* left, float* right, int numChannels, int numSamples);
-    void runStagesOversampled (HalfBandOversampler& oversampler, float* const* host, int numChannels, int numSamples);
-    void clearNonFiniteState() noexcept;
-
-    OnePoleSmoother inputGainSmoother;
-    OnePoleSmoother outputGainSmoother;
-    OnePoleSmoother mixSmoother;
-    OnePoleSmoother warmthSmoother;
+    SessionSettings sessionSettings() const;
 
     std::atomic<float>* inputGainParam = nullptr;
     std::atomic<float>* outputGainParam = nullptr;
@@ -103,43 +77,14 @@ private:
     std::atomic<float>* stereoFocusParam = nullptr;
     std::atomic<float>* oversamplingParam = nullptr;
 
-    WarmthCompressor warmthCompressor;
-    TransientSoftener transientSoftener;
-    SpectralTilt spectralTiltStage;
-    CohesionEngine cohesionEngine;
-    StereoFocus stereoFocusStage;
-
-    std::unique_ptr<HalfBandOversampler> oversampler2x;
-    std::unique_ptr<HalfBandOversampler> oversampler4x;
-
-    double preparedSampleRate = 44100.0;
-    int preparedBlockSize = 512;
-
     Vst3HostEcho vst3HostEcho;
     std::unique_ptr<StandaloneDeviceKeeper> standaloneDeviceKeeper;
 
-    GainMatching gainMatching;
-    DcBlocker dcBlocker;
-    DryPath dryPath;
-    BypassFade bypassFade;
-    LevelMeter inputMeter;
-    LevelMeter outputMeter;
-    MeterValues meterValues;
-
-    // The mode the stages, latency and dry delay are prepared for, and each mode's latency.
-    int preparedMode = 0;
-    std::array<int, 3> modeLatency {};
-
-    // A restored state not yet seen by a block, and whether no block has run since preparation.
+    // A restored state not yet seen by a block.
     std::atomic<bool> stateRestored { false };
-    bool awaitingFirstBlock = true;
 
     // Last, so that it stops before anything it reports on goes.
     LatencyReport latencyReport { [this] (int samples) { setLatencySamples (samples); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneProcessor)
 };
-
-// Chooses the oversampling mode (0 Off, 1 2x, 2 4x) as a restored state does: the parameter
-// and the mode the engine is prepared and processes with, so no block has to switch.
-void chooseOversampling (NorvaneProcessor& processor, int mode);

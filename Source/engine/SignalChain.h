@@ -1,0 +1,92 @@
+#pragma once
+
+#include "dsp/CohesionEngine.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/SpectralTilt.h"
+#include "dsp/StereoFocus.h"
+#include "dsp/TransientSoftener.h"
+#include "dsp/WarmthCompressor.h"
+#include "BypassFade.h"
+#include "DryPath.h"
+#include "GainMatching.h"
+#include "HalfBandOversampler.h"
+#include "Metering.h"
+#include "OnePoleSmoother.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <memory>
+
+// The settings the chain processes a block with, in the parameters' own units.
+struct ChainControls
+{
+    float inputGain = 0.0f;
+    float outputGain = 0.0f;
+    float mix = 100.0f;
+    float warmth = 0.0f;
+    float character = 0.0f;
+    float transientSoftness = 0.0f;
+    float attackSmooth = 0.0f;
+    float spectralTilt = 0.0f;
+    float presence = 0.0f;
+    float cohesion = 0.0f;
+    float stereoFocus = 0.0f;
+    int oversampling = 0; // 0 Off, 1 2x, 2 4x
+    bool gainMatch = false;
+};
+
+// The whole signal path: input gain, the dry path, the five stages at the host rate or
+// oversampled, the mix, gain matching, the DC blocker, output gain, the host's bypass and the
+// meters. Everything any oversampling mode needs is made at preparation, so that the audio
+// thread switches modes without allocating.
+struct SignalChain
+{
+    OnePoleSmoother inputGainSmoother;
+    OnePoleSmoother outputGainSmoother;
+    OnePoleSmoother mixSmoother;
+    OnePoleSmoother warmthSmoother;
+
+    WarmthCompressor warmthCompressor;
+    TransientSoftener transientSoftener;
+    SpectralTilt spectralTiltStage;
+    CohesionEngine cohesionEngine;
+    StereoFocus stereoFocusStage;
+
+    std::unique_ptr<HalfBandOversampler> oversampler2x;
+    std::unique_ptr<HalfBandOversampler> oversampler4x;
+
+    GainMatching gainMatching;
+    DcBlocker dcBlocker;
+    DryPath dryPath;
+    BypassFade bypassFade;
+    LevelMeter inputMeter;
+    LevelMeter outputMeter;
+    MeterValues meterValues;
+
+    double preparedSampleRate = 44100.0;
+    int preparedBlockSize = 512;
+
+    // The mode the stages, latency and dry delay are prepared for, and each mode's latency.
+    int preparedMode = 0;
+    std::array<int, 3> modeLatency {};
+
+    // Whether no block has run since preparation.
+    bool awaitingFirstBlock = true;
+};
+
+// Makes everything every mode needs, and starts in the controls' mode. A rate or block size
+// that is not usable is replaced by the defaults.
+void prepare (SignalChain& chain, double sampleRate, int maximumBlockSize, int numChannels, const ChainControls& controls);
+
+// The latency the chain adds in its present mode, in host samples.
+int latencySamples (const SignalChain& chain) noexcept;
+
+// The latency a mode would add at the prepared rate; 0 before preparation.
+int latencyOfMode (const SignalChain& chain, int mode) noexcept;
+
+// Processes a block in place: in pieces the chain was prepared for, switching first to the
+// controls' oversampling mode if it differs. A state restored before the first block after
+// preparation is taken at once rather than faded in from the defaults.
+void process (SignalChain& chain, juce::AudioBuffer<float>& buffer, const ChainControls& controls, bool bypassed,
+              bool restoredSinceLastBlock) noexcept;

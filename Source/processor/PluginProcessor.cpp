@@ -1,0 +1,167 @@
+#include "PluginProcessor.h"
+#include "editor/PluginEditor.h"
+#include "plugin/ParameterLayout.h"
+#include "presets/HostPrograms.h"
+#include "presets/PresetFolder.h"
+
+
+namespace
+{
+    std::atomic<float>* rawParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id)
+    {
+        auto* value = state.getRawParameterValue (id);
+        jassert (value != nullptr);
+        return value;
+    }
+}
+
+NorvaneProcessor::NorvaneProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, ParameterLayout::Tree::type, ParameterLayout::createParameterLayout())
+{
+    namespace IDs = ParameterLayout::IDs;
+    inputGainParam = rawParameter (apvts, IDs::inputGain);
+    outputGainParam = rawParameter (apvts, IDs::outputGain);
+    mixParam = rawParameter (apvts, IDs::mix);
+    warmthParam = rawParameter (apvts, IDs::warmth);
+    characterParam = rawParameter (apvts, IDs::character);
+    transientSoftnessParam = rawParameter (apvts, IDs::transientSoftness);
+    attackSmoothParam = rawParameter (apvts, IDs::attackSmooth);
+    spectralTiltParam = rawParameter (apvts, IDs::spectralTilt);
+    presenceParam = rawParameter (apvts, IDs::presence);
+    cohesionParam = rawParameter (apvts, IDs::cohesion);
+    stereoFocusParam = rawParameter (apvts, IDs::stereoFocus);
+    oversamplingParam = rawParameter (apvts, IDs::oversampling);
+
+    writeMissingFactoryPresets();
+    session.presetExists = [] (const juce::String& name)
+    { return findFactoryPreset (name) != nullptr || userPresetFile (presetFolder(), name).existsAsFile(); };
+
+    if (wrapperType == wrapperType_Standalone)
+        standaloneDeviceKeeper = std::make_unique<StandaloneDeviceKeeper>();
+}
+
+NorvaneProcessor::~NorvaneProcessor() = default;
+
+const juce::String NorvaneProcessor::getName() const { return "Norvane"; }
+double NorvaneProcessor::getTailLengthSeconds() const { return 0.0; }
+bool NorvaneProcessor::acceptsMidi() const { return false; }
+bool NorvaneProcessor::producesMidi() const { return false; }
+bool NorvaneProcessor::isMidiEffect() const { return false; }
+bool NorvaneProcessor::hasEditor() const { return true; }
+// The host's program list is the factory presets and the settings as they are.
+int NorvaneProcessor::getNumPrograms() { return numPrograms(); }
+int NorvaneProcessor::getCurrentProgram() { return currentProgramIndex (session.currentPreset); }
+void NorvaneProcessor::setCurrentProgram (int index)
+{
+    session.performFromHost ([&] { vst3HostEcho.applyAndEcho (getParameters(), [&] { loadProgram (session.currentPreset, index); }); });
+}
+const juce::String NorvaneProcessor::getProgramName (int index) { return programName (index); }
+void NorvaneProcessor::changeProgramName (int, const juce::String&) {}
+void NorvaneProcessor::setIComponentHandler (Steinberg::FUnknown* handler) { vst3HostEcho.useComponentHandler (handler); }
+// Without audio the meters would hold the last block's levels; they show silence instead.
+void NorvaneProcessor::releaseResources()
+{
+    shared.audioRunning.store (false, std::memory_order_relaxed);
+    publishSilence (engine.meterValues);
+}
+
+juce::AudioProcessorEditor* NorvaneProcessor::createEditor()
+{
+    return new NorvaneEditor (*this);
+}
+
+bool NorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != layouts.getMainInputChannelSet())
+        return false;
+
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+// Everything any mode needs is made here, so that a change of mode on the audio thread
+// only switches.
+void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    prepare (engine, sampleRate, maximumExpectedSamplesPerBlock, getTotalNumInputChannels(), controls());
+    shared.runningOversampling.store (engine.preparedMode, std::memory_order_relaxed);
+    latencyReport.tellNow (::latencySamples (engine));
+    shared.audioRunning.store (true, std::memory_order_relaxed);
+}
+
+ChainControls NorvaneProcessor::controls() const noexcept
+{
+    const auto load = [] (const std::atomic<float>* parameter) { return parameter->load (std::memory_order_relaxed); };
+    return { load (inputGainParam),   load (outputGainParam),        load (mixParam),          load (warmthParam),
+             load (characterParam),   load (transientSoftnessParam), load (attackSmoothParam), load (spectralTiltParam),
+             load (presenceParam),    load (cohesionParam),          load (stereoFocusParam),  (int) load (oversamplingParam),
+             shared.autoGainEnabled.load (std::memory_order_relaxed) };
+}
+
+void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, false);
+}
+
+// A plug-in with latency must keep a bypassed track in time: the host's bypass gives the
+// input delayed by the reported latency, through a short fade.
+void NorvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+// A change of the oversampling choice switches the engine on the audio thread; the host learns
+// the new latency from the message thread, and the editor what the engine now runs.
+void NorvaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    if (buffer.getNumChannels() < 1 || buffer.getNumSamples() == 0)
+        return;
+
+    const auto modeBefore = engine.preparedMode;
+    ::process (engine, buffer, controls(), bypassed, stateRestored.exchange (false, std::memory_order_relaxed));
+
+    if (engine.preparedMode != modeBefore)
+    {
+        shared.runningOversampling.store (engine.preparedMode, std::memory_order_relaxed);
+        latencyReport.post (::latencySamples (engine));
+    }
+}
+
+SessionSettings NorvaneProcessor::sessionSettings() const
+{
+    return { shared.autoGainEnabled.load (std::memory_order_relaxed), shared.editorZoom.load (std::memory_order_relaxed),
+             session.currentPreset.get(), session.activeSlot() == EditSession::Slot::b, session.inactiveSlot() };
+}
+
+void NorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    writeState (apvts, sessionSettings(), destData);
+}
+
+void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto restored = readState (data, sizeInBytes, apvts, sessionSettings());
+
+    if (! restored.has_value())
+        return;
+
+    // The host learns the restored mode's latency now, before the block that switches to it:
+    // hosts that read the latency after each block would otherwise see the old one first.
+    if (const auto latency = latencyOfMode (engine, (int) oversamplingParam->load()); latency > 0)
+        latencyReport.tellNow (latency);
+
+    shared.autoGainEnabled.store (restored->gainMatch, std::memory_order_relaxed);
+    shared.editorZoom.store (restored->editorZoom, std::memory_order_relaxed);
+    session.currentPreset.set (restored->preset);
+    session.restore (restored->slotBActive ? EditSession::Slot::b : EditSession::Slot::a, restored->inactiveSlot);
+    stateRestored.store (true, std::memory_order_relaxed);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new NorvaneProcessor();
+}
