@@ -55,7 +55,7 @@ namespace
 
         if (const auto* slot = root.getChildByName (inactiveSlotType))
             if (const auto reading = readSettings (*slot, captureSettings (parameters), defaultSettings (parameters)); reading.namesAParameter)
-                session.inactiveSlot = SlotContents { reading.settings, readPreset (*slot) };
+                session.inactiveSlot = SlotContents { settingsAsHeld (parameters, reading.settings), readPreset (*slot) };
     }
 
     // A state of the first release may carry the oversampling mode only as an attribute.
@@ -73,25 +73,22 @@ namespace
     {
         auto base = captureSettings (parameters);
         readOversamplingAttribute (root, parameters, base);
-        return readSettings (root, base, defaultSettings (parameters)).settings;
+        return settingsAsHeld (parameters, readSettings (root, base, defaultSettings (parameters)).settings);
     }
 
-    // The live tree gets one child per parameter, in the processor's order as the framework
-    // writes it, with the value that reader found: the framework would reset a parameter
-    // without a child to its default and pass on a value that is no number as it is.
-    juce::ValueTree parameterTree (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters,
+    // The live tree gets one child per parameter, in the order the framework keeps them, with the
+    // value that reader found: the framework would reset a parameter without a child to its
+    // default and pass on a value that is no number as it is.
+    juce::ValueTree parameterTree (const juce::XmlElement& root, juce::AudioProcessorValueTreeState& parameters,
                                    const SettingSet& settings)
     {
         juce::ValueTree tree (root.getTagName());
 
-        for (auto* parameter : parameters.processor.getParameters())
-        {
-            const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
-            const auto index = (size_t) settingIndexOf (id);
-            tree.appendChild (juce::ValueTree (Tree::parameterType, { { Tree::idProperty, id },
-                                                                      { Tree::valueProperty, (double) settings.values[index] } }),
-                              nullptr);
-        }
+        for (const auto& child : parameters.copyState())
+            if (const auto index = settingIndexOf (child[Tree::idProperty].toString()); index >= 0)
+                tree.appendChild (juce::ValueTree (Tree::parameterType, { { Tree::idProperty, child[Tree::idProperty] },
+                                                                          { Tree::valueProperty, (double) settings.values[(size_t) index] } }),
+                                  nullptr);
 
         return tree;
     }

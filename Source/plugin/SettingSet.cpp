@@ -15,13 +15,14 @@ namespace
         return *parameter;
     }
 
-    // The whole text must be one finite number; the framework's reader ignores the locale.
+    // The whole text must be one number; the framework's reader ignores the locale. An infinity
+    // is a number out of range, which the parameter brings into range; NaN is none.
     bool parseNumber (const juce::String& text, double& number)
     {
         const auto trimmed = text.trim();
         auto end = trimmed.getCharPointer();
         number = juce::CharacterFunctions::readDoubleValue (end);
-        return end != trimmed.getCharPointer() && end.isEmpty() && std::isfinite (number);
+        return end != trimmed.getCharPointer() && end.isEmpty() && ! std::isnan (number);
     }
 }
 

@@ -44,6 +44,14 @@ EditSession::Snapshot EditSession::capture() const
     return { captureSettings (parameters), currentPreset.get(), gainMatch.load (std::memory_order_relaxed), now.active, now.other };
 }
 
+// Before the message thread looks at the history: a restore from any thread empties it, and
+// steps the host made on its own threads join it, even before their message arrives.
+void EditSession::catchUp()
+{
+    forgetHistoryAfterRestore();
+    handleUpdateNowIfNeeded();
+}
+
 // A restore may come from any thread; the message thread notices it before it next looks at
 // the history, and starts a new one from the restored settings.
 void EditSession::forgetHistoryAfterRestore()
@@ -62,7 +70,7 @@ void EditSession::forgetHistoryAfterRestore()
 
 void EditSession::beginEdit()
 {
-    forgetHistoryAfterRestore();
+    catchUp();
 
     if (openEdits++ == 0)
         settled = capture();
@@ -70,7 +78,7 @@ void EditSession::beginEdit()
 
 void EditSession::endEdit()
 {
-    forgetHistoryAfterRestore();
+    catchUp();
 
     if (openEdits == 0 || --openEdits > 0)
         return;
@@ -171,14 +179,16 @@ void EditSession::show (const Snapshot& from, const Snapshot& to)
     currentPreset.load (shown (from.preset != to.preset ? to.preset : currentPreset.get()), settings, Touch::changedOnes);
 }
 
-bool EditSession::canUndo() const
+bool EditSession::canUndo()
 {
-    return restores.load (std::memory_order_acquire) == restoresSeen && ! undoSteps.empty();
+    catchUp();
+    return ! undoSteps.empty();
 }
 
-bool EditSession::canRedo() const
+bool EditSession::canRedo()
 {
-    return restores.load (std::memory_order_acquire) == restoresSeen && ! redoSteps.empty();
+    catchUp();
+    return ! redoSteps.empty();
 }
 
 void EditSession::undo()
@@ -195,7 +205,7 @@ void EditSession::redo()
 // while an edit is open: it would end on settings it did not start from.
 void EditSession::takeStep (std::deque<Step>& from, std::deque<Step>& to, bool forward)
 {
-    forgetHistoryAfterRestore();
+    catchUp();
 
     if (from.empty() || openEdits > 0)
         return;
@@ -225,7 +235,7 @@ std::optional<SlotContents> EditSession::inactiveSlot() const
 
 void EditSession::switchSlot()
 {
-    forgetHistoryAfterRestore();
+    catchUp();
     const auto before = capture();
     const SlotContents leaving { before.settings, before.preset };
     const auto arriving = before.inactive.value_or (leaving);
@@ -237,7 +247,7 @@ void EditSession::switchSlot()
 
 void EditSession::copySlot (Slot from)
 {
-    forgetHistoryAfterRestore();
+    catchUp();
     const auto before = capture();
     const SlotContents active { before.settings, before.preset };
 

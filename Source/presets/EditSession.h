@@ -48,8 +48,8 @@ public:
     // host may hand over on a thread of its own: it takes effect at once and becomes one step.
     void performFromHost (const std::function<void()>& change);
 
-    bool canUndo() const;
-    bool canRedo() const;
+    bool canUndo();
+    bool canRedo();
     void undo();
     void redo();
 
@@ -102,6 +102,7 @@ private:
     void show (const Snapshot& from, const Snapshot& to);
     PresetStatus shown (const PresetStatus& preset) const;
     void takeStep (std::deque<Step>& from, std::deque<Step>& to, bool forward);
+    void catchUp();
     void forgetHistoryAfterRestore();
     void handleAsyncUpdate() override;
 

@@ -388,8 +388,9 @@ TEST (SpectralTiltChannels, StereoBlockGivesTheBitsOfEachChannelAloneSampleBySam
         SCOPED_TRACE (testing::Message() << "tilt " << tiltPercent << " %, presence " << presence << " dB");
         ASSERT_EQ (std::memcmp (actualLeft.data(), expectedLeft.data(), left.size() * sizeof (float)), 0);
         ASSERT_EQ (std::memcmp (actualRight.data(), expectedRight.data(), right.size() * sizeof (float)), 0);
-        EXPECT_EQ (stereo.bandEnvelope, perSample.bandEnvelope);
-        EXPECT_EQ (stereo.airShelfState[1].z1, perSample.airShelfState[1].z1);
+        EXPECT_EQ (stereo.bandEnvelope[0], leftAlone.bandEnvelope[0]);
+        EXPECT_EQ (stereo.bandEnvelope[1], rightAlone.bandEnvelope[0]);
+        EXPECT_EQ (stereo.airShelfState[1].z1, rightAlone.airShelfState[0].z1);
     }
 }
 

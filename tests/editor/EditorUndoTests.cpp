@@ -63,12 +63,11 @@ protected:
     }
 
     // A program the user chose from the host's preset menu, handed over on the host's own thread
-    // as an LV2 host does; its step reaches the history on the message thread.
+    // as an LV2 host does; its step joins the history on the message thread.
     void chooseProgramFromAHostThread (int index)
     {
         std::thread host ([&] { processor.setCurrentProgram (index); });
         host.join();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
     static juce::KeyPress undoKey() { return juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0); }
@@ -275,7 +274,7 @@ TEST_F (EditorUndo, AProgramChosenInTheHostIsAStepThatRedoBringsBack)
     EditorTestInput::click (editor->compareBar.slotBButton);
     const auto beforeTheProgram = settings();
     const auto tapeConsole = (int) (std::find_if (factoryPresets.begin(), factoryPresets.end(),
-                                                  [] (const auto& preset) { return preset.name == juce::String ("Tape Console"); })
+                                                  [] (const auto& preset) { return juce::String (preset.name) == "Tape Console"; })
                                     - factoryPresets.begin());
 
     chooseProgramFromAHostThread (tapeConsole);
@@ -360,8 +359,8 @@ TEST_F (EditorUndo, AutomationDuringAPresetLoadMarksThePresetModified)
             if (std::exchange (done, true))
                 return;
 
-            auto* stereo = parameters.getParameter (IDs::stereoFocus);
-            stereo->setValueNotifyingHost (stereo->convertTo0to1 (-77.0f));
+            auto* warmth = parameters.getParameter (IDs::warmth);
+            warmth->setValueNotifyingHost (warmth->convertTo0to1 (77.0f));
         }
     };
 
@@ -372,10 +371,11 @@ TEST_F (EditorUndo, AutomationDuringAPresetLoadMarksThePresetModified)
         AutomationDuringLoad automation (processor.apvts);
 
         if (automate)
-            processor.apvts.addParameterListener (IDs::warmth, &automation);
+            processor.apvts.addParameterListener (IDs::cohesion, &automation);
 
+        // WARMTH loads before COHESION: the automation lands on a value the load already set.
         editor->presetBar.choose (presetNamed ("Tape Console"));
-        processor.apvts.removeParameterListener (IDs::warmth, &automation);
+        processor.apvts.removeParameterListener (IDs::cohesion, &automation);
 
         EXPECT_EQ (session().currentPreset.get().name, "Tape Console");
         EXPECT_EQ (session().currentPreset.get().modified, automate);

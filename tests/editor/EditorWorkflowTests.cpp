@@ -1,4 +1,5 @@
 #include "EditorTestUtils.h"
+#include "Processing.h"
 #include "presets/PresetFolder.h"
 
 namespace

@@ -190,9 +190,64 @@ check_keys()
     echo "ok: Ctrl+Z took a knob drag back"
 }
 
+# The overlay's latency line: the panel sits in the middle of the 735 x 504 editor.
+latency_picture()
+{
+    screenshot "$1" "$work/full.png"
+    /usr/bin/convert "$work/full.png" -crop 320x24+207+186 +repage "$2"
+}
+
+expect_latency_picture()
+{
+    local window="$1" expected="$2" want="$3" what="$4"
+    latency_matches()
+    {
+        latency_picture "$window" "$work/latency-now.png"
+        local differing
+        differing="$(/usr/bin/compare -metric AE "$expected" "$work/latency-now.png" null: 2>&1 || true)"
+        if [ "$want" = same ]; then [ "${differing%% *}" = 0 ]; else [ "${differing%% *}" != 0 ]; fi
+    }
+    wait_for 100 latency_matches || fail "$what"
+}
+
+# Choosing 2x in the overlay is one undo step, with the overlay left open: Ctrl+Z gives Off and
+# its latency back, Ctrl+Y 2x.
+check_overlay_undo()
+{
+    local editor="" size="735x504"
+    find_editor() { editor="$(find_window_of_size "$jalv_window" "$size")"; [ -n "$editor" ]; }
+    wait_for 100 find_editor || fail "no $size editor inside jalv's window"
+    expect_window_shows "$editor" expect_editor_at_rest 0 0
+
+    point_at_gear "$editor" 0 0
+    xdotool click 1
+    expect_window_shows "$editor" expect_settings_overlay_open 0 0
+    xdotool mousemove 1270 1010
+    sleep 0.5
+    latency_picture "$editor" "$work/latency-off.png"
+
+    # The oversampling list, then the entry below Off from the keyboard.
+    xdotool mousemove --window "$editor" 417 174 click 1
+    sleep 1
+    xdotool key Down sleep 0.3 key Return
+    xdotool mousemove 1270 1010
+    expect_latency_picture "$editor" "$work/latency-off.png" different "choosing 2x left the latency as it was"
+    sleep 0.5
+    latency_picture "$editor" "$work/latency-2x.png"
+    echo "ok: choosing 2x in the overlay changed the latency shown"
+
+    xdotool key ctrl+z
+    expect_latency_picture "$editor" "$work/latency-off.png" same "Ctrl+Z with the overlay open did not give Off's latency back"
+    echo "ok: Ctrl+Z with the overlay open gave Off and its latency back"
+    xdotool key ctrl+y
+    expect_latency_picture "$editor" "$work/latency-2x.png" same "Ctrl+Y did not give 2x back"
+    echo "ok: Ctrl+Y gave 2x back"
+}
+
 case "$mode" in
     instantiate) check_instantiate ;;
     keys) check_keys ;;
+    overlay-undo) check_overlay_undo ;;
     editor) check_editor ;;
     zoomed) check_editor && check_resize_corner ;;
     *) fail "unknown mode $mode" ;;

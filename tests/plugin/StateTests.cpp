@@ -1,9 +1,11 @@
 #include "processor/PluginProcessor.h"
 #include "Processing.h"
 #include "plugin/ParameterLayout.h"
+#include "presets/PresetFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -121,6 +123,51 @@ TEST (PluginState, SessionSavedByTheFirstReleaseOpensUnchanged)
     EXPECT_TRUE (processor.shared.autoGainEnabled.load());
 
     EXPECT_EQ (saveState (processor), session) << "the same settings are now saved differently";
+}
+
+// A session and a preset file written by version 1.1.0 and kept as written: slot A holds Tape
+// Console with WARMTH edited to 52, slot B (in use) the user preset "Mix/Lead Vox" made from it,
+// at 4x; gain matching on, the editor at 150 %.
+TEST (PluginState, SessionAndPresetFileOfVersion110OpenWithTheirSettingsSlotsAndNames)
+{
+    const Values slotA { { IDs::warmth, 52.0f }, { IDs::character, -20.0f }, { IDs::transientSoftness, 30.0f },
+                         { IDs::attackSmooth, 25.0f }, { IDs::spectralTilt, -15.0f }, { IDs::cohesion, 30.0f },
+                         { IDs::presence, 0.0f }, { IDs::oversampling, 0.0f }, { IDs::mix, 100.0f } };
+    auto slotB = slotA;
+    slotB[IDs::cohesion] = 61.0f;
+    slotB[IDs::presence] = -2.3f;
+    slotB[IDs::oversampling] = 2.0f;
+
+    const juce::File fixtures (NORVANE_STATE_FIXTURES);
+    juce::MemoryBlock session;
+    ASSERT_TRUE (fixtures.getChildFile ("session-1.1.0.state").loadFileAsData (session));
+
+    NorvaneProcessor processor;
+    restoreState (processor, session);
+    EXPECT_EQ (saveState (processor), session) << "the same session is now saved differently";
+
+    expectValues (processor, slotB);
+    EXPECT_EQ (processor.session.activeSlot(), EditSession::Slot::b);
+    EXPECT_EQ (processor.session.currentPreset.get(), (PresetStatus { "Mix/Lead Vox", false }));
+    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
+    EXPECT_FLOAT_EQ (processor.shared.editorZoom.load(), 1.5f);
+
+    processor.session.switchSlot();
+    expectValues (processor, slotA);
+    EXPECT_EQ (processor.session.currentPreset.get(), (PresetStatus { "Tape Console", true }));
+
+    const auto folder = juce::File::createTempFile ("presets");
+    ASSERT_TRUE (folder.getChildFile ("Mix").createDirectory().wasOk());
+    ASSERT_TRUE (fixtures.getChildFile ("preset-1.1.0.xml").copyFileTo (folder.getChildFile ("Mix/Lead Vox.xml")));
+    const auto entries = listPresets (folder);
+    const auto leadVox = std::find_if (entries.begin(), entries.end(), [] (const PresetEntry& entry) { return entry.name == "Mix/Lead Vox"; });
+    ASSERT_NE (leadVox, entries.end());
+
+    NorvaneProcessor loading;
+    ASSERT_TRUE (loadPreset (loading.apvts, loading.session.currentPreset, *leadVox).wasOk());
+    expectValues (loading, slotB);
+    EXPECT_EQ (loading.session.currentPreset.get(), (PresetStatus { "Mix/Lead Vox", false }));
+    folder.deleteRecursively();
 }
 
 TEST (PluginState, FreshInstanceRoundTripKeepsDefaults)
