@@ -55,7 +55,7 @@ namespace
 
         if (const auto* slot = root.getChildByName (inactiveSlotType))
             if (const auto reading = readSettings (*slot, captureSettings (parameters), defaultSettings (parameters)); reading.namesAParameter)
-                session.inactiveSlot = SlotContents { settingsAsHeld (parameters, reading.settings), readPreset (*slot) };
+                session.inactiveSlot = SlotContents { reading.settings, readPreset (*slot) };
     }
 
     // A state of the first release may carry the oversampling mode only as an attribute.
@@ -68,12 +68,19 @@ namespace
             settings.values[index] = parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) root.getIntAttribute (oversamplingModeProperty)));
     }
 
-    // The parameters as the block sets them, by the rule every reader of settings follows.
-    SettingSet restoredParameters (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)
+    // The parameters as the block sets them, by the rule every reader of settings follows; nothing
+    // when it sets none, as a block that holds only the session's other settings.
+    std::optional<SettingSet> restoredParameters (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)
     {
         auto base = captureSettings (parameters);
+        const auto namesTheMode = root.hasAttribute (oversamplingModeProperty.toString());
         readOversamplingAttribute (root, parameters, base);
-        return settingsAsHeld (parameters, readSettings (root, base, defaultSettings (parameters)).settings);
+        const auto reading = readSettings (root, base, defaultSettings (parameters));
+
+        if (! reading.namesAParameter && ! namesTheMode)
+            return std::nullopt;
+
+        return settingsAsHeld (parameters, reading.settings);
     }
 
     // The live tree gets one child per parameter, in the order the framework keeps them, with the
@@ -127,7 +134,9 @@ std::optional<SessionSettings> readState (const void* data, int sizeInBytes, juc
         session.editorZoom = EditorZoom::limited ((float) xml->getDoubleAttribute (editorZoomProperty));
 
     session.preset = readPreset (*xml);
-    parameters.replaceState (parameterTree (*xml, parameters, restoredParameters (*xml, parameters)));
+    if (const auto restored = restoredParameters (*xml, parameters))
+        parameters.replaceState (parameterTree (*xml, parameters, *restored));
+
     readSlots (*xml, parameters, session);
     return session;
 }

@@ -157,30 +157,40 @@ struct LockingHost : juce::AudioProcessorListener
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 };
 
-juce::MemoryBlock stateOf (NorvaneProcessor& processor)
+// A state of the session's own settings: the slot in use, the other slot, the preset and the
+// gain-match switch. It names no parameter, so restoring it leaves the parameters as they are.
+juce::MemoryBlock sessionSettingsState (const char* activeSlot, const char* presetName, float otherWarmth)
 {
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    return state;
+    juce::XmlElement state ("Parameters");
+    state.setAttribute ("autoGainEnabled", activeSlot[0] == 'B' ? 1 : 0);
+    state.setAttribute ("presetName", presetName);
+    state.setAttribute ("presetModified", 1);
+    state.setAttribute ("activeSlot", activeSlot);
+    auto* other = state.createNewChildElement ("InactiveSlot");
+    other->setAttribute ("presetName", "Broadcast");
+    auto* warmth = other->createNewChildElement ("PARAM");
+    warmth->setAttribute ("id", ParameterLayout::IDs::warmth);
+    warmth->setAttribute ("value", otherWarmth);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (state, block);
+    return block;
 }
 }
 
-// The user's edits call into the host (every parameter they set); a host restores from its own
-// thread while holding its lock. Neither side may wait for a lock the other holds across such
-// a call, or the two threads stop for good.
+// The user's edits call into the host (every parameter they set); a host restores the session
+// from its own thread while holding its lock, which its parameter callback takes too. A restore
+// must never wait for a lock of the session's that the message thread holds across such a
+// call, or the two threads stop for good. The host's states carry the session's own settings
+// only: restoring parameters from that thread takes the framework's listener lock, which the
+// framework holds around the host's callback, so that host would deadlock with any plug-in.
 TEST (Concurrency, HostRestoresWhileTheUserEditsAndNeitherWaitsForTheOther)
 {
     constexpr int rounds = 3000;
     NorvaneProcessor processor;
     const auto presets = listPresets (presetFolder());
-
-    std::array<juce::MemoryBlock, 2> states;
-    for (size_t i = 0; i < states.size(); ++i)
-    {
-        loadPreset (processor.apvts, processor.session.currentPreset, presets[i]);
-        processor.session.switchSlot();
-        states[i] = stateOf (processor);
-    }
+    const std::array<juce::MemoryBlock, 2> states { sessionSettingsState ("A", "Tape Console", 20.0f),
+                                                    sessionSettingsState ("B", "Pad Texture", 80.0f) };
 
     LockingHost host;
     processor.addListener (&host);
