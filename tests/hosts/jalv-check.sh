@@ -136,10 +136,13 @@ editor_picture()
     /usr/bin/convert "$work/full.png" -fill black -draw "rectangle 110,90 560,200" -draw "rectangle 232,8 292,32" -draw "rectangle 564,8 616,32" "$file"
 }
 
+# Two pictures are the same when no pixel differs by more than a few levels: a region the
+# editor repaints on its own can end its background's gradient a level or two apart from a
+# whole repaint, on a busy machine where repaints come in other pieces.
 same_pictures()
 {
     local differing
-    differing="$(/usr/bin/compare -metric AE "$1" "$2" null: 2>&1 || true)"
+    differing="$(/usr/bin/compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 || true)"
     [ "${differing%% *}" = 0 ]
 }
 
