@@ -19,6 +19,9 @@
 #   HostPrograms     the host's program list              FactoryPresets, CurrentPreset
 #   EditSession      undo, redo and the A/B slots         CurrentPreset
 # A file the plan does not name is refused until the plan names it.
+#
+# Each refusal starts with the rule it breaks, in brackets: [layers], [pairs], [room plan] or
+# [room calls].
 set -euo pipefail
 source_dir="${1:-$(cd "$(dirname "$0")/.." && pwd)/Source}"
 cd "$source_dir"
@@ -68,7 +71,7 @@ edges=()
 while IFS= read -r file; do
     from="$(layer "$file")"
     if [ "$from" = presets ] && [ "$(room_allows "${file%.*}")" = unplanned ]; then
-        echo "$file is not in the presets room's plan: one file per idea, named in this script"
+        echo "[room plan] $file is not in the presets room's plan: one file per idea, named in this script"
         failures=$((failures + 1))
     fi
     while IFS= read -r included; do
@@ -79,11 +82,11 @@ while IFS= read -r file; do
 
         [ "$file" = processor/PluginProcessor.cpp ] && [ "$target" = editor/PluginEditor.h ] && continue
         if [[ " $(allowed "$from") " != *" $to "* ]]; then
-            echo "$file includes $target: $from may not depend on $to"
+            echo "[layers] $file includes $target: $from may not depend on $to"
             failures=$((failures + 1))
         elif [ "$from" = presets ] && [ "$to" = presets ] && [ "${file%.*}" != "${target%.*}" ] \
              && [[ " $(room_allows "${file%.*}") " != *" ${target%.*} "* ]]; then
-            echo "$file includes $target: the presets room calls one way, and ${file%.*} may not call ${target%.*}"
+            echo "[room calls] $file includes $target: the presets room calls one way, and ${file%.*} may not call ${target%.*}"
             failures=$((failures + 1))
         fi
     done < <(sed -n 's/^[[:space:]]*#include "\([^"]*\)".*/\1/p' "$file")
@@ -101,7 +104,7 @@ for pair in "${!depends[@]}"; do
     [[ "$a" < "$b" ]] || continue
     [ -n "${depends["$b $a"]:-}" ] || continue
     [ "$a $b" = "editor/PluginEditor processor/PluginProcessor" ] && continue
-    echo "$a and $b depend on each other"
+    echo "[pairs] $a and $b depend on each other"
     failures=$((failures + 1))
 done
 

@@ -13,9 +13,11 @@ public:
     StandaloneDeviceKeeper();
     ~StandaloneDeviceKeeper() override;
 
+    // One look at the device, as the keeper takes twice a second on the Standalone's manager.
+    void keep (juce::AudioDeviceManager& devices);
+
 private:
     void timerCallback() override;
-    void keep (juce::AudioDeviceManager& devices);
     void reopenWhenBack (juce::AudioDeviceManager& devices);
 
     // The set-up of the device that stopped, and the manager's as the keeper last left it: one

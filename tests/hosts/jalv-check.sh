@@ -136,19 +136,43 @@ editor_picture()
     /usr/bin/convert "$work/full.png" -fill black -draw "rectangle 110,90 560,200" -draw "rectangle 232,8 292,32" -draw "rectangle 564,8 616,32" "$file"
 }
 
+# Two pictures are the same when no pixel differs by more than a few levels: a region the
+# editor repaints on its own can end its background's gradient a level or two apart from a
+# whole repaint, on a busy machine where repaints come in other pieces.
+same_pictures()
+{
+    local differing
+    differing="$(/usr/bin/compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 || true)"
+    [ "${differing%% *}" = 0 ]
+}
+
 # Waits until the editor shows the same pixels as a picture taken before ("same") or other
-# pixels ("different").
+# pixels ("different"), for up to 30 s: a machine busy with other work may take that long.
 expect_editor_picture()
 {
-    local window="$1" expected="$2" want="$3" what="$4"
+    local window="$1" expected="$2" want="$3" what="$4" deadline=$((SECONDS + 30))
     matches()
     {
         editor_picture "$window" "$work/now.png"
-        local differing
-        differing="$(/usr/bin/compare -metric AE "$expected" "$work/now.png" null: 2>&1 || true)"
-        if [ "$want" = same ]; then [ "${differing%% *}" = 0 ]; else [ "${differing%% *}" != 0 ]; fi
+        if [ "$want" = same ]; then same_pictures "$expected" "$work/now.png"; else ! same_pictures "$expected" "$work/now.png"; fi
     }
-    wait_for 50 matches || { /usr/bin/compare "$expected" "$work/now.png" -compose src "$work/diff.png" 2>/dev/null || true; fail "$what (differing: $(/usr/bin/convert "$work/diff.png" -fuzz 1% -trim info: 2>/dev/null))"; }
+    until matches; do
+        [ "$SECONDS" -lt "$deadline" ] || { /usr/bin/compare "$expected" "$work/now.png" -compose src "$work/diff.png" 2>/dev/null || true; fail "$what (differing: $(/usr/bin/convert "$work/diff.png" -fuzz 1% -trim info: 2>/dev/null))"; }
+        sleep 0.1
+    done
+}
+
+# Takes pictures of the editor until two taken a second apart are the same, and keeps the last:
+# by then the editor has drawn all that a change set off, what its timer follows five times a
+# second included. Gives up when the editor still changes after 30 s.
+settled_editor_picture()
+{
+    local window="$1" file="$2" deadline=$((SECONDS + 30))
+    editor_picture "$window" "$file"
+    until sleep 1 && editor_picture "$window" "$work/next.png" && same_pictures "$file" "$work/next.png"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the editor still changes 30 s on"
+        mv "$work/next.png" "$file"
+    done
 }
 
 check_keys()
@@ -157,27 +181,21 @@ check_keys()
     find_editor() { editor="$(find_window_of_size "$jalv_window" "$size")"; [ -n "$editor" ]; }
     wait_for 100 find_editor || fail "no $size editor inside jalv's window"
     expect_window_shows "$editor" expect_editor_at_rest 0 0
-    editor_picture "$editor" "$work/fresh.png"
+    settled_editor_picture "$editor" "$work/fresh.png"
 
     # The next-preset button, then the pointer off the editor so that nothing shows a hover.
-    xdotool mousemove --window "$editor" 272 20 click 1
-    sleep 0.5
-    xdotool mousemove 1270 1010
+    xdotool mousemove --window "$editor" 272 20 click 1 mousemove 1270 1010
     expect_editor_picture "$editor" "$work/fresh.png" different "the next-preset button loaded no preset"
-    sleep 0.5
-    editor_picture "$editor" "$work/stepped.png"
+    settled_editor_picture "$editor" "$work/stepped.png"
 
-    local key
-    for key in Return space Left Right Up Down Return; do
-        xdotool key "$key"
-        sleep 0.2
-    done
-    sleep 1
+    # The keys reach the editor before Ctrl+Z does: one that changed anything shows here or, at
+    # the latest, once Ctrl+Z has been handled.
+    xdotool key Return space Left Right Up Down Return
     expect_editor_picture "$editor" "$work/stepped.png" same "Return, Space or an arrow changed the editor after a click on a preset button"
-    echo "ok: Return, Space and the arrows changed no preset and no value"
 
     xdotool key ctrl+z
-    expect_editor_picture "$editor" "$work/fresh.png" same "Ctrl+Z did not take the preset step back"
+    expect_editor_picture "$editor" "$work/fresh.png" same "Ctrl+Z did not take the preset step back, or Return, Space or an arrow changed the editor"
+    echo "ok: Return, Space and the arrows changed no preset and no value"
     echo "ok: Ctrl+Z took the preset step back"
 
     # Up the Warmth knob by a fifth of its travel, then undo.

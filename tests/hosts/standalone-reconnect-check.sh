@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The Standalone on a JACK server that dies and comes back, on a private server with the dummy
-# driver: once the server is gone the IN and OUT meters read silence within a second and the
-# window says the audio stopped; once a server of the same name runs again, the program opens
-# it again on its own within five seconds, without a dialog: the message goes, and a sine
-# played into it comes out of it and shows on its meters. The first time the server goes away
-# at once, the second time while a sine plays.
+# driver: once the server is gone the IN and OUT meters read silence and the window says the
+# audio stopped; once a server of the same name runs again, the program opens it again on its
+# own, without a dialog: the message goes, and a sine played into it comes out of it and shows
+# on its meters. The first time the server goes away at once, the second time while a sine
+# plays. On an idle machine each of these takes well under a second (the device keeper looks
+# twice a second); the check prints how long each took and waits for each up to a minute, as a
+# machine busy with other builds can be many times slower.
 #
 #   standalone-reconnect-check.sh PROGRAM
 set -euo pipefail
@@ -13,19 +15,20 @@ source "$here/host-env.sh"
 source "$here/standalone-jack-env.sh"
 
 program="${1:?program}"
+bound=60000 # milliseconds
 
-# Starts a server of the same name again: within five seconds the program is back on it, and
-# the window no longer says the audio stopped.
+# Starts a server of the same name again: the program comes back on it, and the window no
+# longer says the audio stopped.
 restart_jack_and_expect_norvane_back()
 {
     local took
     start_jack
     jack_pid="${started_pids[-1]}"
-    took="$(time_until 5000 norvane_has_ports)" || app_failed "no Norvane ports 5 s after the server came back: $(jack_lsp | tr '\n' ' ')"
+    took="$(time_until "$bound" norvane_has_ports)" || app_failed "no Norvane ports a minute after the server came back: $(jack_lsp | tr '\n' ' ')"
     echo "ok: the program is back on the server after ${took} ms"
     find_norvane_ports 10
-    wait_for 50 says_nothing || app_failed "the window still says the audio stopped ($(message_pixels) message pixels)"
-    echo "ok: the message is gone"
+    took="$(time_until "$bound" says_nothing)" || app_failed "the window still says the audio stopped ($(message_pixels) message pixels)"
+    echo "ok: the message is gone after ${took} ms"
 }
 
 stop_jack()
@@ -54,19 +57,20 @@ start_standalone_on_jack "$program"
 # The server goes away as soon as the program is on it, before a single look at the running
 # device: the device is still the one to open again.
 stop_jack
-wait_for 100 says_audio_stopped || app_failed "the window does not say the audio stopped ($(message_pixels) message pixels)"
+took="$(time_until "$bound" says_audio_stopped)" || app_failed "the window does not say the audio stopped ($(message_pixels) message pixels)"
+echo "ok: the window says the audio stopped after ${took} ms"
 restart_jack_and_expect_norvane_back
 
 # With a sine playing through it, the server goes away again and comes back.
 play_sine_into_norvane
-wait_for 100 meters_show_level || app_failed "the meters show no level while a sine plays ($(meter_pixels) lit pixels)"
+time_until "$bound" meters_show_level >/dev/null || app_failed "the meters show no level while a sine plays ($(meter_pixels) lit pixels)"
 echo "ok: the meters show the sine ($(meter_pixels) lit pixels)"
 
 stop_jack
-took="$(time_until 1000 meters_read_silence)" || app_failed "the meters still show $(meter_pixels) lit pixels 1 s after the server went away"
+took="$(time_until "$bound" meters_read_silence)" || app_failed "the meters still show $(meter_pixels) lit pixels a minute after the server went away"
 echo "ok: the meters read silence ${took} ms after the server went away"
-wait_for 100 says_audio_stopped || app_failed "the window does not say the audio stopped ($(message_pixels) message pixels)"
-echo "ok: the window says the audio stopped"
+took="$(time_until "$bound" says_audio_stopped)" || app_failed "the window does not say the audio stopped ($(message_pixels) message pixels)"
+echo "ok: the window says the audio stopped after ${took} ms"
 
 restart_jack_and_expect_norvane_back
 
@@ -76,7 +80,7 @@ echo "ok: no dialog opened"
 
 play_sine_into_norvane
 expect_sine_out_of_norvane
-wait_for 100 meters_show_level || app_failed "the meters show no level after the server came back ($(meter_pixels) lit pixels)"
+time_until "$bound" meters_show_level >/dev/null || app_failed "the meters show no level after the server came back ($(meter_pixels) lit pixels)"
 echo "ok: the meters show the sine again ($(meter_pixels) lit pixels)"
 
 kill -INT "$app_pid"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs the include checker on small scratch trees. The base tree holds one or two files per
-# layer and every kind of include the layering allows, its two exceptions among them; it must be
-# accepted. Each row of the table adds one include that breaks one rule and no other: the file
-# that gains it is one the included file does not include back, so the include forms no pair of
-# files that depend on each other unless that pair is the rule it breaks. The tree must then be
-# refused, and the refusal must name the file that broke it.
+# layer and every kind of include the layering allows, its two exceptions among them. Each case
+# plants one include in it that breaks one rule: the tree is judged without the line, where it
+# must be accepted, and with it, where it must be refused once, by that rule, naming the file
+# that gained the line. So a case that also broke another rule, say by closing a pair of files
+# that depend on each other, fails here instead of passing for the wrong reason.
 set -euo pipefail
 checker="${1:?usage: check-includes-refusals.sh <path to check-includes.sh>}"
 
@@ -36,27 +36,28 @@ base_tree=(
     "engine/Meter.h:"
 )
 
-# What breaks a rule | the file that gains the include | the include.
+# A case: the rule it breaks | the file that gains the include | the include | what breaks it.
+# The rule is the one the checker names in brackets at the start of a refusal.
 refusals=(
-    "the kit includes a stage|QuorinAudio/Panel.h|dsp/Biquad.h"
-    "a stage includes the kit|dsp/Stage.h|QuorinAudio/Colors.h"
-    "a stage includes the engine|dsp/Stage.cpp|engine/Ring.h"
-    "the engine includes the parameter layer|engine/Meter.cpp|plugin/Layout.h"
-    "the parameter layer includes the presets|plugin/State.cpp|presets/PresetFolder.h"
-    "the parameter layer includes the processor|plugin/State.cpp|processor/PluginProcessor.h"
-    "the presets include the processor|presets/HostPrograms.cpp|processor/PluginProcessor.h"
-    "the presets include the editor|presets/HostPrograms.cpp|editor/Knob.h"
-    "the processor includes the kit|processor/PluginProcessor.h|QuorinAudio/Colors.h"
-    "the processor's header includes the editor|processor/PluginProcessor.h|editor/PluginEditor.h"
-    "the processor's source includes more of the editor than its window|processor/PluginProcessor.cpp|editor/Knob.h"
-    "a file outside every layer includes a stage|Helpers.h|dsp/Biquad.h"
-    "the factory table calls the current preset|presets/FactoryPresets.h|CurrentPreset.h"
-    "the file format calls the current preset|presets/PresetDocument.cpp|CurrentPreset.h"
-    "the current preset calls the file format|presets/CurrentPreset.h|PresetDocument.h"
-    "the host's programs call the folder|presets/HostPrograms.cpp|PresetFolder.h"
-    "the edit session calls the folder|presets/EditSession.h|PresetFolder.h"
-    "a presets file outside the room's plan|presets/Library.h|plugin/Layout.h"
-    "two stages include each other|dsp/Biquad.h|Stage.h"
+    "layers|QuorinAudio/Panel.h|dsp/Biquad.h|the kit includes a stage"
+    "layers|dsp/Stage.h|QuorinAudio/Colors.h|a stage includes the kit"
+    "layers|dsp/Stage.cpp|engine/Ring.h|a stage includes the engine"
+    "layers|engine/Meter.cpp|plugin/Layout.h|the engine includes the parameter layer"
+    "layers|plugin/State.cpp|presets/PresetFolder.h|the parameter layer includes the presets"
+    "layers|plugin/State.cpp|processor/PluginProcessor.h|the parameter layer includes the processor"
+    "layers|presets/PresetDocument.cpp|processor/PluginProcessor.h|the presets include the processor"
+    "layers|presets/HostPrograms.cpp|editor/Knob.h|the presets include the editor"
+    "layers|processor/PluginProcessor.h|QuorinAudio/Colors.h|the processor includes the kit"
+    "layers|processor/PluginProcessor.h|editor/PluginEditor.h|the processor's header includes the editor"
+    "layers|processor/PluginProcessor.cpp|editor/Knob.h|the processor's source includes more of the editor than its window"
+    "layers|Helpers.h|dsp/Biquad.h|a file outside every layer includes a stage"
+    "room calls|presets/FactoryPresets.h|CurrentPreset.h|the factory table calls the current preset"
+    "room calls|presets/PresetDocument.cpp|CurrentPreset.h|the file format calls the current preset"
+    "room calls|presets/CurrentPreset.h|PresetDocument.h|the current preset calls the file format"
+    "room calls|presets/HostPrograms.cpp|PresetFolder.h|the host's programs call the folder"
+    "room calls|presets/EditSession.h|PresetFolder.h|the edit session calls the folder"
+    "room plan|presets/Library.h|plugin/Layout.h|a presets file outside the room's plan"
+    "pairs|dsp/Biquad.h|Stage.h|two stages include each other"
 )
 
 scratch="$(mktemp -d)"
@@ -82,34 +83,44 @@ build_base_tree()
     done
 }
 
+# Judges one case: its tree without the planted line keeps every rule, and with it breaks the
+# case's rule alone, in one refusal that names the planted file. Prints what it found.
+judge_case()
+{
+    local rule="$1" file="$2" included="$3" what="$4" tree="$5" output refusals
+    local planted="$file includes \"$included\""
+
+    build_base_tree "$tree"
+    if ! output="$(bash "$checker" "$tree" 2>&1)"; then
+        echo "FAIL: $what: the tree is refused even without the planted line ($planted):"
+        echo "$output"
+        return 1
+    fi
+
+    add_include "$tree/$file" "$included"
+    if output="$(bash "$checker" "$tree" 2>&1)"; then
+        echo "FAIL: $what: accepted ($planted)"
+        return 1
+    fi
+    refusals="$(grep '^\[' <<< "$output" || true)"
+    if [ "$(grep -c . <<< "$refusals")" -ne 1 ] || [[ "$refusals" != "[$rule] "*"${file%.*}"* ]]; then
+        echo "FAIL: $what: expected one refusal, by [$rule] and naming $file ($planted), got:"
+        echo "$output"
+        return 1
+    fi
+    echo "ok: [$rule] alone: $what ($planted); without that line the tree keeps every rule"
+}
+
 failures=0
 row_number=0
 
-build_base_tree "$scratch/base"
-if ! output="$(bash "$checker" "$scratch/base" 2>&1)"; then
-    echo "FAIL: a tree that keeps every rule was refused:"
-    echo "$output"
-    failures=$((failures + 1))
-fi
-
 for row in "${refusals[@]}"; do
-    IFS='|' read -r what file included <<< "$row"
-    tree="$scratch/$((++row_number))"
-    build_base_tree "$tree"
-    add_include "$tree/$file" "$included"
-
-    if output="$(bash "$checker" "$tree" 2>&1)"; then
-        echo "FAIL: accepted a tree in which $what ($file includes \"$included\")"
-        failures=$((failures + 1))
-    elif [[ "$output" != *"${file%.*}"* ]]; then
-        echo "FAIL: refused a tree in which $what, without naming $file:"
-        echo "$output"
-        failures=$((failures + 1))
-    fi
+    IFS='|' read -r rule file included what <<< "$row"
+    judge_case "$rule" "$file" "$included" "$what" "$scratch/$((++row_number))" || failures=$((failures + 1))
 done
 
 if [ "$failures" -ne 0 ]; then
-    echo "$failures of $((${#refusals[@]} + 1)) scratch trees judged wrongly"
+    echo "$failures of ${#refusals[@]} cases judged wrongly"
     exit 1
 fi
-echo "The include checker accepts the base tree and refuses all ${#refusals[@]} broken ones"
+echo "The include checker refuses each of the ${#refusals[@]} cases by its one rule, and accepts each case's tree without its planted line"
