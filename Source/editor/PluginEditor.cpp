@@ -234,7 +234,7 @@ void NorvaneEditor::timerCallback()
 // What the editor shows of the engine beyond the parameters.
 void NorvaneEditor::followProcessor()
 {
-    settingsOverlay.showLatency (norvaneProcessor.getLatencySamples(), norvaneProcessor.getSampleRate());
+    settingsOverlay.showLatency (norvaneProcessor.shared.latencySamples.load (std::memory_order_relaxed), norvaneProcessor.getSampleRate());
     compareBar.refresh();
 }
 

@@ -69,8 +69,9 @@ void writeSettings (const SettingSet& settings, juce::XmlElement& parent);
 
 // What an element's PARAM children say of the settings, by the one rule that the state, the
 // preset files and the A/B slots share: a child names a parameter by its id; a child without a
-// value stands for the parameter's default; a value that is not one whole finite number is no
-// value, so the parameter keeps its value in base and the child's id is listed. Parameters no
+// value stands for the parameter's default; a value that is not one whole number (an infinity
+// is one, out of range; NaN is none) is no value, so the parameter keeps its value in base and
+// the child's id is listed. Parameters no
 // child names keep their values in base.
 struct SettingsReading
 {

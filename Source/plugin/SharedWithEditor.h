@@ -12,6 +12,10 @@ struct SharedWithEditor
     // The gain-match switch: the instance's, not a preset's; the edit session changes it.
     std::atomic<bool> autoGainEnabled { false };
 
+    // The latency the host was last told, for the editor to show: the framework's own figure
+    // may be written by a host's thread while the editor reads it.
+    std::atomic<int> latencySamples { 0 };
+
     // Between preparation and release: whether the host, or the Standalone's audio device,
     // runs the processor.
     std::atomic<bool> audioRunning { false };

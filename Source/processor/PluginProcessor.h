@@ -84,7 +84,11 @@ private:
     std::atomic<bool> stateRestored { false };
 
     // Last, so that it stops before anything it reports on goes.
-    LatencyReport latencyReport { [this] (int samples) { setLatencySamples (samples); } };
+    LatencyReport latencyReport { [this] (int samples)
+                                  {
+                                      shared.latencySamples.store (samples, std::memory_order_relaxed);
+                                      setLatencySamples (samples);
+                                  } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneProcessor)
 };
