@@ -411,7 +411,7 @@ TEST_F (RendererTest, APresetFileThatIsNotUtf8IsRefusedInOneLine)
         const auto result = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--preset", preset.getFullPathName() });
 
         EXPECT_NE (result.exitCode, 0);
-        EXPECT_EQ (result.output, "norvane-render: Cannot read \"Foreign.xml\": not a Norvane preset (" + preset.getFullPathName() + ")\n");
+        EXPECT_EQ (result.output, "norvane-render: cannot read \"Foreign.xml\": not a Norvane preset (" + preset.getFullPathName() + ")\n");
         EXPECT_FALSE (out.exists());
     }
 
