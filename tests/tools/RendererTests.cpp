@@ -570,8 +570,9 @@ TEST_F (RendererTest, SnapshotAtAScaleIsTheEditorAtThatZoom)
     EXPECT_FALSE (folder.getChildFile ("wrong.png").exists());
 }
 
-// The readout of a pressed knob shows beside it, and nothing else in the picture changes.
-TEST_F (RendererTest, SnapshotWithAReadoutShowsItBesideThatKnobOnly)
+// The readout of a pressed knob shows below it, clear of the meters beside it, and nothing
+// else in the picture changes.
+TEST_F (RendererTest, SnapshotWithAReadoutShowsItBelowThatKnobOnly)
 {
     const auto plain = runRenderer ({ "--snapshot", path ("plain.png"), "--set", "inputGain=-3.5" });
     const auto pressed = runRenderer ({ "--snapshot", path ("readout.png"), "--set", "inputGain=-3.5", "--readout", "inputGain" });
@@ -582,13 +583,14 @@ TEST_F (RendererTest, SnapshotWithAReadoutShowsItBesideThatKnobOnly)
     const auto with = juce::ImageFileFormat::loadFrom (folder.getChildFile ("readout.png"));
     ASSERT_EQ (with.getBounds(), without.getBounds());
 
-    // The IN knob sits at the top left, below the brand; its readout opens beside it.
-    const juce::Rectangle<int> besideTheInKnob { 0, 90, 240, 80 };
+    // The IN knob sits at the top left, 62 px from 106 down, the meters beside it from x = 110;
+    // its readout opens below it.
+    const juce::Rectangle<int> belowTheInKnob { 0, 160, 110, 60 };
     int changed = 0, changedElsewhere = 0;
     for (int y = 0; y < with.getHeight(); ++y)
         for (int x = 0; x < with.getWidth(); ++x)
             if (with.getPixelAt (x, y) != without.getPixelAt (x, y))
-                ++(besideTheInKnob.contains (x, y) ? changed : changedElsewhere);
+                ++(belowTheInKnob.contains (x, y) ? changed : changedElsewhere);
 
     EXPECT_GT (changed, 300) << "the readout's bubble and text";
     EXPECT_EQ (changedElsewhere, 0);
