@@ -193,12 +193,14 @@ void SoftwareLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     g.drawText (button.getButtonText(), r, juce::Justification::centred, true);
 }
 
+// A menu's window is opaque where the desktop has no compositor, and inside the editor: every
+// pixel of it is painted, the corners too, or they show what was there before (white, in a
+// window of its own).
 void SoftwareLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    g.setColour (Colors::bgShellTop);
-    g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 5.0f);
+    g.fillAll (Colors::bgShellTop);
     g.setColour (Colors::borderShell);
-    g.drawRoundedRectangle (0.5f, 0.5f, (float) width - 1.0f, (float) height - 1.0f, 5.0f, 1.0f);
+    g.drawRect (0, 0, width, height, 1);
 }
 
 void SoftwareLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
@@ -223,15 +225,19 @@ void SoftwareLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
 
     g.setFont (Fonts::button());
     g.setColour (isActive ? Colors::textValue : Colors::textMuted);
-    g.drawText (text, r.reduced (8, 0), juce::Justification::centredLeft, true);
+    g.drawText (text, r.reduced (8, 0).withTrimmedRight (isTicked ? 14 : 0), juce::Justification::centredLeft, true);
 
-    // Drawn as a shape: the interface's typefaces have no tick glyph.
+    // Drawn as a stroke: the interface's typefaces have no tick glyph. 10 x 8 px at the right
+    // end, as tall as the text's capitals, in full teal.
     if (isTicked)
     {
-        const auto tickArea = r.withLeft (r.getRight() - juce::jmin (r.getWidth(), 20)).toFloat().reduced (5.0f);
-        const auto tick = getTickShape (1.0f);
+        const auto box = juce::Rectangle<float> (10.0f, 8.0f).withCentre ({ (float) r.getRight() - 12.0f, (float) r.getCentreY() });
+        juce::Path tick;
+        tick.startNewSubPath (box.getX(), box.getY() + 0.55f * box.getHeight());
+        tick.lineTo (box.getX() + 0.35f * box.getWidth(), box.getBottom());
+        tick.lineTo (box.getRight(), box.getY());
         g.setColour (Colors::teal);
-        g.fillPath (tick, tick.getTransformToScaleToFit (tickArea, true));
+        g.strokePath (tick, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
     }
 
     if (hasSubMenu)
@@ -269,6 +275,14 @@ juce::Font SoftwareLookAndFeel::getComboBoxFont (juce::ComboBox&)
 juce::Font SoftwareLookAndFeel::getLabelFont (juce::Label&)
 {
     return Fonts::label();
+}
+
+int SoftwareLookAndFeel::getSliderPopupPlacement (juce::Slider& slider)
+{
+    if ((bool) slider.getProperties().getWithDefault ("readoutBelow", false))
+        return juce::BubbleComponent::below;
+
+    return LookAndFeel_V4::getSliderPopupPlacement (slider);
 }
 
 void SoftwareLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,

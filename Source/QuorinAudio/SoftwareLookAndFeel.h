@@ -6,7 +6,8 @@ namespace QuorinAudio
 {
 // The appearance of every standard control in the interface. A knob is drawn in its
 // rotarySliderFillColourId (teal when unset) and draws its value arc from 12 o'clock when
-// its component property "bipolar" is true.
+// its component property "bipolar" is true; its readout opens below it when its property
+// "readoutBelow" is true, else on the side with the most room.
 class SoftwareLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -39,6 +40,8 @@ public:
     juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
                                           const juce::String& button1, const juce::String& button2, const juce::String& button3,
                                           juce::MessageBoxIconType, int numButtons, juce::Component* associatedComponent) override;
+
+    int getSliderPopupPlacement (juce::Slider&) override;
 
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
                            float sliderPos, float minSliderPos, float maxSliderPos,

@@ -85,7 +85,7 @@ void drawHeader (juce::Graphics& g)
     const juce::String title = "Norvane";
     const auto titleFont = Fonts::title();
     drawText (g, title, { 20.0f, 56.0f, 300.0f, 24.0f }, Colors::textTitle, titleFont, juce::Justification::centredLeft);
-    drawText (g, "v1.1", { versionX (title, titleFont), 62.0f, 60.0f, 14.0f }, Colors::textMuted, Fonts::version(),
+    drawText (g, "v1.1", { versionX (title, titleFont), 62.0f, 60.0f, 14.0f }, Colors::textBrand, Fonts::version(),
               juce::Justification::centredLeft);
 }
 
@@ -295,6 +295,7 @@ void NorvaneEditor::setUpKnobs()
         // The value with its unit while the pointer rests on a knob or drags it. Shift or ctrl
         // drags in fine steps (mouseDown), so neither may swap the knob into velocity mode.
         knob.setPopupDisplayEnabled (true, true, this, 2000);
+        knob.getProperties().set ("readoutBelow", description.group == Group::topRow); // beside them lie the meters
         knob.setVelocityModeParameters (1.0, 1, 0.0, false);
         knob.addMouseListener (this, false);
         recordEdits (knob);

@@ -74,22 +74,17 @@ PresetBar::~PresetBar()
 
 juce::GlyphArrangement PresetBar::noticeLayout (const juce::String& notice) const
 {
-    const auto area = noticeArea().toFloat().reduced (10.0f, 0.0f).withTrimmedRight (14.0f);
+    const auto area = nameArea().toFloat().reduced (10.0f, 0.0f).withTrimmedRight (14.0f);
     juce::GlyphArrangement glyphs;
     glyphs.addFittedText (Fonts::button(), notice, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                          juce::Justification::centredLeft, 2, 1.0f);
+                          juce::Justification::centredLeft, 2, 0.75f);
     return glyphs;
 }
 
+// A message or status takes the name's place; undo and redo stay where they are, in use.
 juce::Rectangle<int> PresetBar::nameArea() const
 {
     return getLocalBounds().withTrimmedLeft (56).withTrimmedRight (56);
-}
-
-// A message or status takes the place of undo and redo too, so that it is read whole.
-juce::Rectangle<int> PresetBar::noticeArea() const
-{
-    return getLocalBounds().withTrimmedLeft (56);
 }
 
 const juce::String& PresetBar::notice() const
@@ -97,11 +92,8 @@ const juce::String& PresetBar::notice() const
     return message.isNotEmpty() ? message : status;
 }
 
-void PresetBar::showNoticeOrHistory()
+void PresetBar::showNotice()
 {
-    const auto history = notice().isEmpty();
-    undoButton.setVisible (history);
-    redoButton.setVisible (history);
     repaint();
 }
 
@@ -122,7 +114,7 @@ void PresetBar::showHistory()
 // Only lines and text: the header's gradient shows through.
 void PresetBar::paint (juce::Graphics& g)
 {
-    const auto area = (notice().isNotEmpty() ? noticeArea() : nameArea()).toFloat();
+    const auto area = nameArea().toFloat();
     g.setColour (Colors::borderButton);
     g.drawRoundedRectangle (area.reduced (0.5f), 4.0f, 1.0f);
 
@@ -316,7 +308,7 @@ void PresetBar::show (const juce::Result& result)
 {
     message = result.failed() ? result.getErrorMessage() : juce::String();
     messageTicks = message.isNotEmpty() ? messageSeconds * timerHz : 0;
-    showNoticeOrHistory();
+    showNotice();
     entries = listPresets (presetFolder());
     refresh();
     repaint();
@@ -353,7 +345,7 @@ void PresetBar::watchAudio()
     if (newStatus != status)
     {
         status = newStatus;
-        showNoticeOrHistory();
+        showNotice();
     }
 }
 
@@ -362,7 +354,7 @@ void PresetBar::timerCallback()
     if (messageTicks > 0 && --messageTicks == 0)
     {
         message.clear();
-        showNoticeOrHistory();
+        showNotice();
     }
 
     refresh();

@@ -42,8 +42,8 @@ public:
     // What the bar says in place of the name while something keeps audio from running, shown
     // when no message is; empty otherwise.
     const juce::String& getStatus() const { return status; }
-    // A message or status as the bar draws it: on one line, or on two in smaller type when one
-    // is too short, so that it is read whole.
+    // A message or status as the bar draws it in place of the name: on one line, or on two in
+    // smaller type when one is too short, so that it is read whole.
     juce::GlyphArrangement noticeLayout (const juce::String& notice) const;
     // Looks at the processor now, as the timer does ten times a second.
     void refresh();
@@ -63,9 +63,8 @@ private:
     void watchAudio();
     void showHistory();
     juce::Rectangle<int> nameArea() const;
-    juce::Rectangle<int> noticeArea() const;
     const juce::String& notice() const;
-    void showNoticeOrHistory();
+    void showNotice();
 
     NorvaneProcessor& processor;
     std::vector<PresetEntry> entries;

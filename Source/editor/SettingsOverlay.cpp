@@ -138,7 +138,7 @@ void SettingsOverlay::paint (juce::Graphics& g)
 
     drawPanelLine (g, "QUORIN AUDIO", panel, 182, 18, Colors::textBrand, Fonts::brand());
     drawPanelLine (g, productName, panel, 204, 16, Colors::textTitle, Fonts::button());
-    drawPanelLine (g, "v1.1", panel, 222, 14, Colors::textMuted, Fonts::version());
+    drawPanelLine (g, "v1.1", panel, 222, 14, Colors::textBrand, Fonts::version());
     drawPanelLine (g, "Interface design by Quorin Audio", panel, 238, 14, Colors::textLabel, Fonts::label());
 }
 

@@ -7,6 +7,50 @@ ZoomCorner::ZoomCorner()
     setMouseCursor (juce::MouseCursor::BottomRightCornerResizeCursor);
 }
 
+ZoomCorner::~ZoomCorner()
+{
+    watchWindow (nullptr);
+}
+
+void ZoomCorner::parentHierarchyChanged()
+{
+    watchWindow (getParentComponent() != nullptr ? getTopLevelComponent() : nullptr);
+}
+
+void ZoomCorner::watchWindow (juce::Component* window)
+{
+    if (window == watchedWindow)
+        return;
+
+    if (watchedWindow != nullptr)
+        watchedWindow->removeComponentListener (this);
+
+    watchedWindow = window;
+
+    if (watchedWindow != nullptr)
+        watchedWindow->addComponentListener (this);
+}
+
+// Once the message loop runs again the native window has its new size, and the whole of it is
+// painted.
+void ZoomCorner::componentMovedOrResized (juce::Component& window, bool, bool wasResized)
+{
+    if (! wasResized)
+        return;
+
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (&window)]
+    {
+        if (safe != nullptr)
+            safe->repaint();
+    });
+}
+
+void ZoomCorner::componentBeingDeleted (juce::Component& window)
+{
+    if (&window == watchedWindow)
+        watchedWindow = nullptr;
+}
+
 void ZoomCorner::mouseEnter (const juce::MouseEvent&)
 {
     repaint();

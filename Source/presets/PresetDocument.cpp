@@ -18,7 +18,7 @@ std::unique_ptr<juce::XmlElement> create (const juce::String& name, const Settin
     auto xml = std::make_unique<juce::XmlElement> (Tree::type);
     writeSettings (settings, *xml);
     xml->setAttribute (presetNameAttribute, name);
-    xml->setAttribute (pluginVersionAttribute, "1.0.0");
+    xml->setAttribute (pluginVersionAttribute, JucePlugin_VersionString); // the version that wrote it; nothing reads it
     xml->setAttribute (isFactoryAttribute, isFactory ? "1" : "0");
     return xml;
 }
@@ -38,7 +38,7 @@ juce::Result parse (const void* data, size_t size, std::unique_ptr<juce::XmlElem
 
 juce::Result refusal (const juce::File& file, const juce::String& reason)
 {
-    return juce::Result::fail ("Cannot read \"" + file.getFileName() + "\": " + reason);
+    return juce::Result::fail ("cannot read \"" + file.getFileName() + "\": " + reason);
 }
 
 juce::Result read (const juce::File& file, std::unique_ptr<juce::XmlElement>& document)

@@ -6,9 +6,10 @@
 
 #include <memory>
 
-// The preset file format: a "Parameters" element with presetName, pluginVersion and isFactory,
-// and one PARAM child (id, value) per parameter, in the order of the settings. Reading, writing
-// and applying documents; everything here runs on the message thread or in an offline program.
+// The preset file format: a "Parameters" element with presetName, pluginVersion (the version of
+// the plug-in that wrote the file, which reading ignores) and isFactory, and one PARAM child
+// (id, value) per parameter, in the order of the settings. Reading, writing and applying
+// documents; everything here runs on the message thread or in an offline program.
 namespace PresetDocument
 {
     // Larger files are refused unread: no preset comes near this size.
@@ -21,7 +22,7 @@ namespace PresetDocument
     juce::Result parse (const void* data, size_t size, std::unique_ptr<juce::XmlElement>& document);
 
     // The same for a file, which must exist and be no larger than maximumSize. The reason
-    // names the file: Cannot read "X.xml": not a Norvane preset.
+    // names the file: cannot read "X.xml": not a Norvane preset.
     juce::Result read (const juce::File& file, std::unique_ptr<juce::XmlElement>& document);
 
     // The reason a preset file was refused, naming the file for a one-line message.

@@ -141,20 +141,33 @@ juce::Result savePreset (juce::AudioProcessorValueTreeState& parameters, Current
     const auto file = userPresetFile (folder, name);
 
     if (! file.isAChildOf (folder))
-        return juce::Result::fail ("Cannot write \"" + name + "\" outside the preset folder");
+        return juce::Result::fail ("cannot write \"" + name + "\" outside the preset folder");
 
     if ((! file.getParentDirectory().isDirectory() && file.getParentDirectory().createDirectory().failed())
         || ! PresetDocument::write (*PresetDocument::create (name, captureSettings (parameters), false), file))
-        return juce::Result::fail ("Cannot write \"" + file.getFileName() + "\"");
+        return juce::Result::fail ("cannot write \"" + file.getFileName() + "\"");
 
     current.set ({ name, false });
     return juce::Result::ok();
 }
 
+// A subfolder the preset leaves empty goes with it, and so does each folder above it that it
+// leaves empty, up to the preset folder itself, which stays. A folder that holds anything else
+// (another file, a hidden one included) stays as it is.
 juce::Result deletePreset (CurrentPreset& current, const PresetEntry& preset)
 {
     if (preset.isFactory() || ! preset.file.deleteFile())
-        return juce::Result::fail ("Cannot delete \"" + preset.file.getFileName() + "\"");
+        return juce::Result::fail ("cannot delete \"" + preset.file.getFileName() + "\"");
+
+    auto folder = preset.file.getParentDirectory();
+
+    for (auto depth = preset.name.retainCharacters ("/").length(); depth > 0; --depth)
+    {
+        if (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0 || ! folder.deleteFile())
+            break;
+
+        folder = folder.getParentDirectory();
+    }
 
     current.set ({});
     return juce::Result::ok();

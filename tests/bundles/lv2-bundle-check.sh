@@ -72,5 +72,29 @@ if [ "$declared" != "$(printf '%s\n' "${expected[@]}")" ]; then
     diff <(printf '%s\n' "${expected[@]}") <(echo "$declared") || true
 fi
 
+# The oversampling choice keeps the declaration JUCE gives it: range atom:Float, lv2:enumeration
+# and three scale points in plain units, which hosts that read them for a property (JUCE's LV2
+# hosting, Carla) offer as a list. Generic views that take choices from control ports only
+# (jalv's, Ardour's) show a slider whatever a property declares; atom:Int would make theirs step
+# through 0, 1 and 2, but JUCE 7's LV2 hosting converts a value to an atom:Int by truncation, so
+# an automated 2x can arrive as Off: it stays a float. Every other parameter is a plain float.
+# One line per declared parameter: label|range|enumeration|scale points as value=label, in order.
+kinds="$(awk '
+    /a lv2:Parameter/ { inParameter = 1; label = range = points = ""; enumeration = "no" }
+    inParameter && /rdfs:label/ && label == "" { match ($0, /"[^"]*"/); label = substr ($0, RSTART + 1, RLENGTH - 2) }
+    inParameter && /rdfs:range/ { range = $2 }
+    inParameter && /lv2:portProperty.*lv2:enumeration/ { enumeration = "yes" }
+    inParameter && /^[ \t]+rdfs:label/ && /\t\t/ { match ($0, /"[^"]*"/); point = substr ($0, RSTART + 1, RLENGTH - 2) }
+    inParameter && /rdf:value/ { value = $2; points = points value "=" point " " }
+    inParameter && / \.$/ { print label "|" range "|" enumeration "|" points; inParameter = 0 }
+' "$bundle/dsp.ttl")"
+expected_kinds="$(printf '%s|atom:Float|no|\n' "Input Gain" "Output Gain" "Mix" "Warmth" "Type" "Transient Softness" \
+                      "Attack Smooth" "Spectral Tilt" "Presence" "Cohesion" "Stereo")
+Oversampling|atom:Float|yes|0=Off 1=2x 2=4x "
+if [ "$kinds" != "$expected_kinds" ]; then
+    fail "the parameters' range types, enumerations or scale points differ:"
+    diff <(echo "$expected_kinds") <(echo "$kinds") || true
+fi
+
 [ "$failures" -eq 0 ] && echo "LV2 bundle OK: $uri, twelve parameters, sixteen presets"
 exit $((failures > 0))

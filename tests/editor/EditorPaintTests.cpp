@@ -128,7 +128,7 @@ TEST_P (EditorPaint, HeaderTextsInTheirColoursAndTypefaces)
 
     // The version starts 10 px after the end of the title's glyph boxes.
     const auto versionLeft = 20.0f + (float) (int) titleGlyphBoxWidth() + 10.0f;
-    expectText (drawn, "v1.1", { versionLeft, 62.0f, 60.0f, 14.0f }, Colors::textMuted, Fonts::version(), false);
+    expectText (drawn, "v1.1", { versionLeft, 62.0f, 60.0f, 14.0f }, Colors::textBrand, Fonts::version(), false);
 }
 
 TEST_P (EditorPaint, TitleIsDrawnInTheEmbeddedTypefaceNotAFallback)

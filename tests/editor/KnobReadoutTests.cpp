@@ -80,6 +80,29 @@ TEST_F (KnobReadout, ShowsTheParametersOwnTextWithUnitAndSign)
     }
 }
 
+// Beside the top row's knobs lie the meters and their scales: those knobs' readouts open below
+// them, inside the editor, and cover no part of the meters.
+TEST_F (KnobReadout, TopRowReadoutsLeaveTheMetersClear)
+{
+    for (const auto& description : NorvaneEditor::knobTable())
+    {
+        if (description.group != NorvaneEditor::KnobGroup::topRow)
+            continue;
+
+        auto& knob = (*editor).*(description.slider);
+        const auto centre = knob.getLocalBounds().getCentre().toFloat();
+        knob.mouseDown (EditorTestInput::mouseEvent (knob, centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+        const auto* readout = knob.getCurrentPopupDisplay();
+        ASSERT_NE (readout, nullptr) << description.parameterId;
+
+        const auto bounds = readout->getBounds();
+        EXPECT_FALSE (bounds.intersects (editor->stageMeters.getBounds())) << description.parameterId << " " << bounds.toString();
+        EXPECT_GE (bounds.getY(), knob.getBottom() - 10) << description.parameterId << " opens below its knob";
+        EXPECT_TRUE (editor->getLocalBounds().contains (bounds)) << description.parameterId << " " << bounds.toString();
+        knob.mouseUp (EditorTestInput::mouseEvent (knob, centre, juce::ModifierKeys()));
+    }
+}
+
 TEST_F (KnobReadout, ShiftOrCtrlDragMovesInFineSteps)
 {
     for (const auto keys : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier })

@@ -280,6 +280,48 @@ TEST (LookAndFeel, TickedMenuItemShowsATealTickAtItsRightEnd)
     }
 }
 
+// At the editor's default size, in an item of a menu's own height (22 px), the tick is as
+// large as the text's capitals, about 10 x 8 px, and some of it is full teal, not a faint blur.
+TEST (LookAndFeel, MenuTickIsLargeAndClearAtTheDefaultSize)
+{
+    SoftwareLookAndFeel lookAndFeel;
+    int width = 0, height = 0;
+    lookAndFeel.getIdealPopupMenuItemSize ("150 %", false, 0, width, height);
+    ASSERT_EQ (height, 22);
+
+    const juce::Rectangle<int> item (0, 0, 160, height);
+    const auto drawn = PixelTest::render (item.getWidth(), item.getHeight(), 1.0f, Colors::bgShellTop, [&] (juce::Graphics& g)
+    { lookAndFeel.drawPopupMenuItem (g, item, false, true, false, true, false, "150 %", {}, nullptr, nullptr); });
+
+    int left = item.getWidth(), right = -1, top = item.getHeight(), bottom = -1, fullTeal = 0;
+    for (int y = 0; y < item.getHeight(); ++y)
+        for (int x = 120; x < item.getWidth(); ++x)
+            if (const auto pixel = drawn.image.getPixelAt (x, y); PixelTest::channelDistance (pixel, Colors::bgShellTop) > 24)
+            {
+                left = juce::jmin (left, x), right = juce::jmax (right, x);
+                top = juce::jmin (top, y), bottom = juce::jmax (bottom, y);
+                fullTeal += PixelTest::colourNear (pixel, Colors::teal, 12) ? 1 : 0;
+            }
+
+    EXPECT_GE (right - left + 1, 10) << "wide";
+    EXPECT_GE (bottom - top + 1, 8) << "tall";
+    EXPECT_GE (fullTeal, 8) << "clear";
+}
+
+// A menu's background covers its whole window, corners included: an opaque window shows white
+// wherever nothing is painted.
+TEST (LookAndFeel, MenuBackgroundCoversItsCorners)
+{
+    SoftwareLookAndFeel lookAndFeel;
+    const auto drawn = PixelTest::render (120, 60, 1.0f, juce::Colours::white, [&] (juce::Graphics& g)
+                                          { lookAndFeel.drawPopupMenuBackground (g, 120, 60); });
+
+    for (const auto& corner : { juce::Point<float> (0.0f, 0.0f), { 119.0f, 0.0f }, { 0.0f, 59.0f }, { 119.0f, 59.0f } })
+        EXPECT_TRUE (PixelTest::colourNear (drawn.at (corner), Colors::borderShell, 2)) << corner.toString();
+    for (const auto& inside : { juce::Point<float> (1.0f, 1.0f), { 118.0f, 58.0f }, { 60.0f, 30.0f } })
+        EXPECT_TRUE (PixelTest::colourNear (drawn.at (inside), Colors::bgShellTop, 2)) << inside.toString();
+}
+
 TEST (LookAndFeel, LabelsAreDrawnInTheLabelFontWhateverFontTheyHold)
 {
     SoftwareLookAndFeel lookAndFeel;

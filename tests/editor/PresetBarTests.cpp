@@ -113,7 +113,8 @@ TEST_F (PresetBarTest, AFileThatCannotBeLoadedIsReportedInTheBarAndChangesNothin
 
         bar().choose (presetNamed ("Broken"));
 
-        EXPECT_EQ (bar().getMessage(), "Cannot read \"Broken.xml\": not a Norvane preset");
+        EXPECT_EQ (bar().getMessage(), "cannot read \"Broken.xml\": not a Norvane preset");
+        EXPECT_TRUE (bar().undoButton.isVisible() && bar().redoButton.isVisible()) << "the message leaves undo and redo in place";
         EXPECT_EQ (processor.session.currentPreset.get().name, "Subtle Glow");
         EXPECT_FLOAT_EQ (plainValue (IDs::warmth), warmth);
         file.deleteFile();
@@ -165,7 +166,7 @@ TEST_F (PresetBarTest, AFileThatIsNotUtf8IsRefusedAndChangesNothing)
 
         bar().choose (presetNamed ("Foreign"));
 
-        EXPECT_EQ (bar().getMessage(), "Cannot read \"Foreign.xml\": not a Norvane preset");
+        EXPECT_EQ (bar().getMessage(), "cannot read \"Foreign.xml\": not a Norvane preset");
         EXPECT_EQ (processor.session.currentPreset.get().name, "Subtle Glow");
         EXPECT_EQ (allSettings(), before);
     }
@@ -202,9 +203,9 @@ TEST_F (PresetBarTest, GainMatchAndTheBarFollowARestoredState)
 TEST_F (PresetBarTest, LongMessagesAreShownWhole)
 {
     const juce::String messages[] { "\"Tape Console\" is a factory preset; choose another name.",
-                                    "Cannot read \"Drum bus, parallel, from the March session (backup 2).xml\": not a Norvane preset",
+                                    "cannot read \"Drum bus, parallel, from the March session (backup 2).xml\": not a Norvane preset",
                                     "Audio stopped: the audio device went away" };
-    const auto nameArea = barBounds.withZeroOrigin().withTrimmedLeft (56).toFloat();
+    const auto nameArea = barBounds.withZeroOrigin().withTrimmedLeft (56).withTrimmedRight (56).toFloat();
 
     for (const auto& text : messages)
     {

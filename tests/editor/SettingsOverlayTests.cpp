@@ -101,7 +101,7 @@ TEST_P (SettingsOverlayPaint, DimsTheEditorAndDrawsThePanelWithItsTexts)
         { "SETTINGS", 14.0f, 20.0f, Colors::textTitle, Fonts::label() },
         { "QUORIN AUDIO", 182.0f, 18.0f, Colors::textBrand, Fonts::brand() },
         { "Norvane", 204.0f, 16.0f, Colors::textTitle, Fonts::button() },
-        { "v1.1", 222.0f, 14.0f, Colors::textMuted, Fonts::version() },
+        { "v1.1", 222.0f, 14.0f, Colors::textBrand, Fonts::version() },
         { "Interface design by Quorin Audio", 238.0f, 14.0f, Colors::textLabel, Fonts::label() },
     };
 

@@ -7,9 +7,14 @@
 #   ardour-check.sh exports FORMAT BUNDLE RENDERER      FORMAT is lv2 or vst3
 #       in each oversampling mode, the reopened session's export nulls against norvane-render
 #       of the same file with the same settings within -120 dB.
-#   ardour-check.sh controls FORMAT BUNDLE RENDERER
+#   ardour-check.sh controls vst3 BUNDLE RENDERER
 #       a moment after the reopening, the host's controls of the plug-in read the settings; after
-#       a factory preset is chosen from the host's list, they read the preset's values.
+#       a factory preset is chosen from the host's list, they read the preset's values. For the
+#       VST3 only: Ardour 7's controls of an LV2 plug-in's patch properties (its generic controls
+#       and automation lanes) read only values the host itself set. PluginPropertyControl's
+#       get_value() returns its own copy, which only its set_value() writes, and its session
+#       state leaves the value out; values the plug-in announces (patch:Set) never reach those
+#       controls. The README's Known limits say so.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/host-env.sh"
@@ -26,13 +31,9 @@ modes=(Off 2x 4x)
 
 require_tools ardour7-lua python3
 
-# Ardour 7's controls of an LV2 plug-in's patch properties (its generic controls and automation
-# lanes) read only values the host itself set: PluginPropertyControl::get_value() returns its own
-# copy, which only a set_value() writes, and its session state leaves the value out. Values the
-# plug-in announces (patch:Set) reach the host's plug-in object but never those controls.
-if [ "$check" = controls ] && [ "$format" = lv2 ]; then
-    skip "Ardour 7's LV2 property controls never take values from the plug-in: after a reopening they read 0, after a preset from its list what the host last set"
-fi
+[ "$check" = exports ] || [ "$check" = controls ] || fail "unknown check $check"
+[ "$check" != controls ] || [ "$format" = vst3 ] ||
+    fail "the controls check is for the VST3: Ardour 7 never updates its controls of an LV2's properties from the plug-in"
 vst3_scanner=/usr/lib/ardour7/ardour-vst3-scanner
 [ "$format" != vst3 ] || [ -x "$vst3_scanner" ] || skip "$vst3_scanner is missing (the ardour package installs it)"
 [ -e "$bundle" ] || fail "no bundle at $bundle"

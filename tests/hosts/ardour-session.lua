@@ -4,11 +4,13 @@
 --
 --   create DIR NAME                          a 48 kHz session with one stereo track, "Track", into the master bus
 --   setup DIR NAME FORMAT ID=VALUE...        inserts the plug-in (lv2 or vst3) on the track, sets it, saves
---   read DIR NAME FORMAT                     reopens the session and prints what the host's controls of the
+--   read DIR NAME vst3                       reopens the session and prints what the host's controls of the
 --                                            plug-in read a moment later ("control ID VALUE", in the
 --                                            parameters' own units)
---   preset DIR NAME FORMAT LABEL             reopens the session, chooses the plug-in's preset of that name from the
+--   preset DIR NAME vst3 LABEL               reopens the session, chooses the plug-in's preset of that name from the
 --                                            host's list and prints what the host's controls read a moment later
+--                                            (read and preset are for the VST3: Ardour 7 never updates its
+--                                            controls of an LV2's properties from the plug-in)
 --   export DIR NAME FORMAT FOLDER PRESET     reopens the session and exports its range with the export preset
 --                                            of that ID
 

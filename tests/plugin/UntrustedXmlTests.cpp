@@ -165,7 +165,7 @@ TEST_F (UntrustedXmlRender, RendererRefusesAHostilePresetInOneLine)
         const auto result = RendererRun::runRenderer ({ in.getFullPathName(), path ("out.wav"), "--preset", preset.getFullPathName() });
 
         EXPECT_NE (result.exitCode, 0);
-        EXPECT_TRUE (result.output.startsWith ("norvane-render: Cannot read \"" + preset.getFileName() + "\": not a Norvane preset")) << result.output;
+        EXPECT_TRUE (result.output.startsWith ("norvane-render: cannot read \"" + preset.getFileName() + "\": not a Norvane preset")) << result.output;
         EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line";
         EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
     }

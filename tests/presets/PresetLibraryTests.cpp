@@ -274,7 +274,7 @@ TEST_F (Presets, FilesThatCannotBeLoadedSayWhyInOneLineAndChangeNothing)
 
         const auto result = loadPreset (processor.apvts, processor.session.currentPreset, entryNamed ("Broken"));
 
-        EXPECT_EQ (result.getErrorMessage(), "Cannot read \"Broken.xml\": " + reason);
+        EXPECT_EQ (result.getErrorMessage(), "cannot read \"Broken.xml\": " + reason);
         EXPECT_FALSE (result.getErrorMessage().containsAnyOf ("\r\n"));
         EXPECT_EQ (valuesOf (processor), before);
         EXPECT_EQ (processor.session.currentPreset.get().name, "Broadcast");
@@ -323,7 +323,7 @@ TEST_F (Presets, SavedPresetHasTheFactoryFormatAndLoadsBack)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Parameters");
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "My Tape");
-    EXPECT_EQ (xml->getStringAttribute ("pluginVersion"), "1.0.0");
+    EXPECT_EQ (xml->getStringAttribute ("pluginVersion"), JucePlugin_VersionString) << "the version that wrote it";
     EXPECT_EQ (xml->getStringAttribute ("isFactory"), "0");
     EXPECT_EQ (xml->getNumChildElements(), 12);
     EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("id"), "warmth");
@@ -379,6 +379,77 @@ TEST_F (Presets, DeletingAUserPresetRemovesItsFileAndKeepsTheSettings)
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 66.0f);
     EXPECT_EQ (processor.session.currentPreset.get().name, "");
     EXPECT_TRUE (deletePreset (processor.session.currentPreset, listPresets (folder)[0]).failed()) << "factory presets cannot be deleted";
+}
+
+// The last preset of a subfolder takes the folder with it, and each folder above that it leaves
+// empty, so that no empty submenu stays in "User"; a folder that holds anything else stays, and
+// the preset folder itself always does.
+TEST_F (Presets, DeletingTheLastPresetOfASubfolderRemovesTheEmptyFolders)
+{
+    NorvaneProcessor processor;
+    auto& current = processor.session.currentPreset;
+    for (const auto* name : { "Mix/Lead Vox", "Mix/Old/Keys", "Drums/Kick", "Drums/Snare", "Bass/Deep/Sub", "Alone" })
+        ASSERT_TRUE (savePreset (processor.apvts, current, folder, name).wasOk()) << name;
+    writeUserFile ("Notes/Keep.xml", "");
+    folder.getChildFile ("Notes/readme.txt").replaceWithText ("mine");
+    folder.getChildFile ("Hidden/.keep").create();
+    ASSERT_TRUE (savePreset (processor.apvts, current, folder, "Hidden/Only").wasOk());
+
+    const auto userNames = [this]
+    {
+        juce::StringArray names;
+        for (const auto& entry : listPresets (folder))
+            if (! entry.isFactory())
+                names.add (entry.name);
+        return names;
+    };
+
+    ASSERT_TRUE (deletePreset (current, entryNamed ("Drums/Kick")).wasOk());
+    EXPECT_TRUE (folder.getChildFile ("Drums").isDirectory()) << "Snare is still there";
+
+    ASSERT_TRUE (deletePreset (current, entryNamed ("Drums/Snare")).wasOk());
+    EXPECT_FALSE (folder.getChildFile ("Drums").exists()) << "the folder goes with its last preset";
+
+    ASSERT_TRUE (deletePreset (current, entryNamed ("Mix/Old/Keys")).wasOk());
+    EXPECT_FALSE (folder.getChildFile ("Mix/Old").exists());
+    EXPECT_TRUE (folder.getChildFile ("Mix").isDirectory()) << "Lead Vox is still there";
+
+    ASSERT_TRUE (deletePreset (current, entryNamed ("Bass/Deep/Sub")).wasOk());
+    EXPECT_FALSE (folder.getChildFile ("Bass").exists()) << "every folder it leaves empty goes";
+
+    ASSERT_TRUE (deletePreset (current, entryNamed ("Notes/Keep")).wasOk());
+    EXPECT_TRUE (folder.getChildFile ("Notes/readme.txt").existsAsFile()) << "a folder with other files stays";
+
+    ASSERT_TRUE (deletePreset (current, entryNamed ("Hidden/Only")).wasOk());
+    EXPECT_TRUE (folder.getChildFile ("Hidden/.keep").existsAsFile()) << "a hidden file counts";
+
+    ASSERT_TRUE (deletePreset (current, entryNamed ("Alone")).wasOk());
+    ASSERT_TRUE (deletePreset (current, entryNamed ("Mix/Lead Vox")).wasOk());
+    EXPECT_FALSE (folder.getChildFile ("Mix").exists());
+    EXPECT_TRUE (folder.isDirectory()) << "the preset folder stays";
+    EXPECT_TRUE (userNames().isEmpty()) << userNames().joinIntoString (", ");
+
+    // Empty now, the preset folder stays too when its own last preset goes.
+    ASSERT_TRUE (savePreset (processor.apvts, current, folder, "Last").wasOk());
+    folder.getChildFile ("Notes").deleteRecursively();
+    folder.getChildFile ("Hidden").deleteRecursively();
+    ASSERT_TRUE (deletePreset (current, entryNamed ("Last")).wasOk());
+    EXPECT_TRUE (folder.isDirectory());
+}
+
+// A file written by an earlier version, or one that names no version, loads as any other: the
+// version a file names is only a note of the version that wrote it.
+TEST_F (Presets, FilesOfEarlierVersionsLoad)
+{
+    writeUserFile ("Old.xml", R"(<?xml version="1.0"?><Parameters presetName="Old" pluginVersion="1.0.0" isFactory="0">)"
+                              R"(<PARAM id="warmth" value="42"/></Parameters>)");
+    writeUserFile ("Bare.xml", R"(<Parameters><PARAM id="warmth" value="43"/></Parameters>)");
+    NorvaneProcessor processor;
+
+    ASSERT_TRUE (loadPreset (processor.apvts, processor.session.currentPreset, entryNamed ("Old")).wasOk());
+    EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 42.0f);
+    ASSERT_TRUE (loadPreset (processor.apvts, processor.session.currentPreset, entryNamed ("Bare")).wasOk());
+    EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 43.0f);
 }
 
 // A session reopens with the preset's name and its mark, and a host's program index that

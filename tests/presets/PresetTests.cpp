@@ -142,7 +142,7 @@ TEST_F (PresetFolder, EveryFactoryFileHoldsItsNameAndTwelveValuesInOrder)
         EXPECT_EQ (xml->getAttributeName (1), "pluginVersion");
         EXPECT_EQ (xml->getAttributeName (2), "isFactory");
         EXPECT_EQ (xml->getStringAttribute ("presetName"), preset.name);
-        EXPECT_EQ (xml->getStringAttribute ("pluginVersion"), "1.0.0");
+        EXPECT_EQ (xml->getStringAttribute ("pluginVersion"), JucePlugin_VersionString) << "the version that wrote it";
         EXPECT_EQ (xml->getStringAttribute ("isFactory"), "1");
         ASSERT_EQ (xml->getNumChildElements(), 12);
 
@@ -165,7 +165,7 @@ TEST_F (PresetFolder, DefaultFileMatchesByteForByte)
     const std::string expected =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
         "\r\n"
-        "<Parameters presetName=\"Default\" pluginVersion=\"1.0.0\" isFactory=\"1\">\r\n"
+        "<Parameters presetName=\"Default\" pluginVersion=\"" JucePlugin_VersionString "\" isFactory=\"1\">\r\n"
         "  <PARAM id=\"warmth\" value=\"35.0\"/>\r\n"
         "  <PARAM id=\"character\" value=\"0.0\"/>\r\n"
         "  <PARAM id=\"transientSoftness\" value=\"30.0\"/>\r\n"

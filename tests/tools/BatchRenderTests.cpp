@@ -239,4 +239,38 @@ TEST_F (BatchRenderTest, PresetsAreFoundByFactoryNameThenInTheUserPresetFolder)
     EXPECT_NE (missing.exitCode, 0);
     EXPECT_TRUE (missing.output.contains ("unknown preset \"Mine/Bright Room\"")) << missing.output;
     EXPECT_TRUE (missing.output.contains (presets.getFullPathName())) << missing.output;
+
+    // One rule for factory and user names: any case, as long as it names one preset.
+    const auto factoryInLowerCase = listedBy ("vocal silk");
+    ASSERT_EQ (factoryInLowerCase.exitCode, 0) << factoryInLowerCase.output;
+    EXPECT_TRUE (factoryInLowerCase.output.contains ("warmth=40 ")) << factoryInLowerCase.output;
+
+    for (const auto* spelling : { "mine/dark room", "MINE/DARK ROOM", "Mine/dark Room" })
+    {
+        const auto anyCase = listedBy (spelling);
+        ASSERT_EQ (anyCase.exitCode, 0) << spelling << ": " << anyCase.output;
+        EXPECT_TRUE (anyCase.output.contains ("spectralTilt=-80 ")) << spelling << ": " << anyCase.output;
+    }
+
+    // Two user presets that differ only in case: each is found by its own spelling, and any
+    // other spelling is refused with both names.
+    presets.getChildFile ("mine").createDirectory();
+    presets.getChildFile ("mine/dark room.xml").replaceWithText ("<Parameters><PARAM id=\"spectralTilt\" value=\"40\"/></Parameters>");
+
+    const auto upper = listedBy ("Mine/Dark Room");
+    ASSERT_EQ (upper.exitCode, 0) << upper.output;
+    EXPECT_TRUE (upper.output.contains ("spectralTilt=-80 ")) << upper.output;
+
+    const auto lower = listedBy ("mine/dark room");
+    ASSERT_EQ (lower.exitCode, 0) << lower.output;
+    EXPECT_TRUE (lower.output.contains ("spectralTilt=+40 ")) << lower.output;
+
+    const auto ambiguous = listedBy ("MINE/Dark Room");
+    EXPECT_NE (ambiguous.exitCode, 0);
+    EXPECT_TRUE (ambiguous.output.startsWith ("norvane-render: the preset name \"MINE/Dark Room\" is ambiguous: user presets \""))
+        << ambiguous.output;
+    EXPECT_TRUE (ambiguous.output.contains ("\"Mine/Dark Room\"")) << ambiguous.output;
+    EXPECT_TRUE (ambiguous.output.contains ("\"mine/dark room\"")) << ambiguous.output;
+    EXPECT_TRUE (ambiguous.output.contains ("differ only in case; give one of them as spelled, or its file's path")) << ambiguous.output;
+    EXPECT_EQ (juce::StringArray::fromLines (ambiguous.output.trim()).size(), 1) << ambiguous.output;
 }

@@ -1,6 +1,7 @@
 #include "../presets/OtherEncodings.h"
 #include "EditorSnapshot.h"
 #include "OfflineRender.h"
+#include "QuorinAudio/Colors.h"
 #include "RendererRun.h"
 
 using namespace EngineTest;
@@ -411,7 +412,7 @@ TEST_F (RendererTest, APresetFileThatIsNotUtf8IsRefusedInOneLine)
         const auto result = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--preset", preset.getFullPathName() });
 
         EXPECT_NE (result.exitCode, 0);
-        EXPECT_EQ (result.output, "norvane-render: Cannot read \"Foreign.xml\": not a Norvane preset (" + preset.getFullPathName() + ")\n");
+        EXPECT_EQ (result.output, "norvane-render: cannot read \"Foreign.xml\": not a Norvane preset (" + preset.getFullPathName() + ")\n");
         EXPECT_FALSE (out.exists());
     }
 
@@ -508,6 +509,29 @@ TEST_F (RendererTest, SnapshotIsTheEditorPaintedWithTheGivenSettings)
     EXPECT_FALSE (samePixels (snapshot, paintEditorInProcess (untouched))) << "the settings must show";
 }
 
+// The README's picture: the meters show the demo phrase that played before the snapshot, its
+// level in both channels of IN and OUT (the solid RMS bar at the left end of each bar), where
+// an editor over a plug-in at rest shows empty tracks.
+TEST_F (RendererTest, SnapshotMetersShowTheDemoPhrase)
+{
+    const auto result = runRenderer ({ "--snapshot", path ("editor.png"), "--preset", "Tape Console", "--set", "inputGain=-3.5" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto snapshot = juce::ImageFileFormat::loadFrom (folder.getChildFile ("editor.png"));
+    ASSERT_TRUE (snapshot.isValid());
+
+    NorvaneProcessor atRest;
+    const auto empty = paintEditorInProcess (atRest);
+
+    // The meters' area starts at (110, 90); each level bar at 32 in it, the channels' bars of IN
+    // 8 px high at 22 and 32, of OUT at 58 and 68.
+    for (const auto& [what, y] : { std::pair { "IN, left", 116 }, { "IN, right", 126 }, { "OUT, left", 152 }, { "OUT, right", 162 } })
+    {
+        const auto shown = snapshot.getPixelAt (146, y);
+        EXPECT_EQ (shown.getARGB(), QuorinAudio::Colors::teal.getARGB()) << what << ": " << shown.toDisplayString (false);
+        EXPECT_NE (empty.getPixelAt (146, y).getARGB(), QuorinAudio::Colors::teal.getARGB()) << what << " at rest";
+    }
+}
+
 TEST_F (RendererTest, SnapshotAtAScaleIsTheEditorAtThatZoom)
 {
     const struct
@@ -546,8 +570,9 @@ TEST_F (RendererTest, SnapshotAtAScaleIsTheEditorAtThatZoom)
     EXPECT_FALSE (folder.getChildFile ("wrong.png").exists());
 }
 
-// The readout of a pressed knob shows beside it, and nothing else in the picture changes.
-TEST_F (RendererTest, SnapshotWithAReadoutShowsItBesideThatKnobOnly)
+// The readout of a pressed knob shows below it, clear of the meters beside it, and nothing
+// else in the picture changes.
+TEST_F (RendererTest, SnapshotWithAReadoutShowsItBelowThatKnobOnly)
 {
     const auto plain = runRenderer ({ "--snapshot", path ("plain.png"), "--set", "inputGain=-3.5" });
     const auto pressed = runRenderer ({ "--snapshot", path ("readout.png"), "--set", "inputGain=-3.5", "--readout", "inputGain" });
@@ -558,13 +583,14 @@ TEST_F (RendererTest, SnapshotWithAReadoutShowsItBesideThatKnobOnly)
     const auto with = juce::ImageFileFormat::loadFrom (folder.getChildFile ("readout.png"));
     ASSERT_EQ (with.getBounds(), without.getBounds());
 
-    // The IN knob sits at the top left, below the brand; its readout opens beside it.
-    const juce::Rectangle<int> besideTheInKnob { 0, 90, 240, 80 };
+    // The IN knob sits at the top left, 62 px from 106 down, the meters beside it from x = 110;
+    // its readout opens below it.
+    const juce::Rectangle<int> belowTheInKnob { 0, 160, 110, 60 };
     int changed = 0, changedElsewhere = 0;
     for (int y = 0; y < with.getHeight(); ++y)
         for (int x = 0; x < with.getWidth(); ++x)
             if (with.getPixelAt (x, y) != without.getPixelAt (x, y))
-                ++(besideTheInKnob.contains (x, y) ? changed : changedElsewhere);
+                ++(belowTheInKnob.contains (x, y) ? changed : changedElsewhere);
 
     EXPECT_GT (changed, 300) << "the readout's bubble and text";
     EXPECT_EQ (changedElsewhere, 0);
@@ -577,6 +603,34 @@ TEST_F (RendererTest, SnapshotWithAReadoutShowsItBesideThatKnobOnly)
     const auto withoutSnapshot = runRenderer ({ "--plot", path ("plot.png"), "--readout", "warmth" });
     EXPECT_NE (withoutSnapshot.exitCode, 0);
     EXPECT_TRUE (withoutSnapshot.output.contains ("give it with --snapshot")) << withoutSnapshot.output;
+}
+
+// A picture's folder is checked before anything is measured or painted (a plot measures for
+// about two seconds, a snapshot first plays two seconds of the demo phrase), as every other
+// error is said at once: a missing or closed folder is named even where the settings would
+// fail too, since setting up the processor is where measuring and playing begin.
+TEST_F (RendererTest, PictureIntoAMissingOrClosedFolderIsRefusedBeforeAnythingElse)
+{
+    const auto missing = folder.getChildFile ("no/such/folder");
+    const auto noSuchFolder = "cannot write to " + missing.getFullPathName() + ": no such folder";
+    const std::pair<juce::StringArray, juce::String> cases[] {
+        { { "--plot", missing.getChildFile ("plot.png").getFullPathName() }, noSuchFolder },
+        { { "--plot", missing.getChildFile ("plot.png").getFullPathName(), "--preset", "No Such Preset" }, noSuchFolder },
+        { { "--snapshot", missing.getChildFile ("editor.png").getFullPathName() }, noSuchFolder },
+        { { "--snapshot", missing.getChildFile ("editor.png").getFullPathName(), "--set", "warmth=140" }, noSuchFolder },
+        { { "--plot", "/proc/plot.png" }, "cannot write to /proc" },
+        { { "--snapshot", "/proc/editor.png", "--preset", "No Such Preset" }, "cannot write to /proc" },
+    };
+
+    for (const auto& [arguments, expected] : cases)
+    {
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        const auto result = runRenderer (arguments);
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_EQ (result.output, "norvane-render: " + expected + "\n");
+    }
+
+    EXPECT_FALSE (folder.getChildFile ("no").exists());
 }
 
 TEST_F (RendererTest, SnapshotNeedsAPngNameAndNoAudioFiles)

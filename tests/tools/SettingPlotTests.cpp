@@ -700,3 +700,35 @@ TEST (ManualFigures, PresetTable)
         EXPECT_EQ (rowOf (name), ordered.joinIntoString (", ")) << name;
     }
 }
+
+
+// The manual's table of what SOFTNESS takes off steady sines: at each level, the least and the
+// most it takes off a sine from 50 Hz to 10 kHz (the most near the 2.5 kHz dip), settled, in
+// dB. The tolerance is the table's rounding.
+TEST (ManualFigures, SoftenerOnSteadySines)
+{
+    struct Row
+    {
+        int softness;
+        double levelDb, least, most;
+    };
+
+    const Row rows[] = {
+        { 50, -40.0, 0.4, 2.4 },   { 50, -30.0, 1.1, 3.0 },   { 50, -20.0, 3.0, 4.9 },
+        { 50, -12.0, 7.2, 9.1 },   { 50, -6.0, 10.5, 14.9 },
+        { 100, -40.0, 0.7, 4.8 },  { 100, -30.0, 2.2, 6.0 },  { 100, -20.0, 6.0, 9.8 },
+        { 100, -12.0, 13.8, 18.2 }, { 100, -6.0, 17.5, 29.7 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE ("SOFTNESS +" + juce::String (row.softness) + " at " + juce::String (row.levelDb) + " dBFS");
+        std::vector<double> cuts;
+        for (const auto frequency : { 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 2500.0, 5000.0, 10000.0 })
+            cuts.push_back (-steadyGainDb ({ "transientSoftness=" + juce::String (row.softness) }, frequency, row.levelDb));
+
+        EXPECT_NEAR (*std::min_element (cuts.begin(), cuts.end()), row.least, 0.06) << "the least it takes off";
+        EXPECT_NEAR (*std::max_element (cuts.begin(), cuts.end()), row.most, 0.06) << "the most it takes off";
+        EXPECT_NEAR (cuts[6], row.most, 0.06) << "the most is at 2.5 kHz";
+    }
+}

@@ -71,9 +71,11 @@ juce::Result writeEditorSnapshot (juce::AudioProcessor& processor, const juce::F
     return writePng (image, png);
 }
 
+// The processor stays prepared, as in a host that is playing: released, it would show silence.
 void playDemoPhraseForMeters (juce::AudioProcessor& processor)
 {
     constexpr double seconds = 2.0;
-    const OfflineRenderSettings settings;
+    OfflineRenderSettings settings;
+    settings.releaseWhenDone = false;
     renderOffline (processor, makeDemoSignal (settings.sampleRate, seconds), settings);
 }

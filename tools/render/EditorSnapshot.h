@@ -8,6 +8,6 @@
 juce::Result writeEditorSnapshot (juce::AudioProcessor& processor, const juce::File& png,
                                   const juce::String& readoutParameterId = {});
 
-// Plays the start of the demo phrase through the processor, so that a snapshot taken next
-// shows its meters at work.
+// Plays the start of the demo phrase through the processor and leaves it prepared, as a host
+// that is playing does, so that a snapshot taken next shows its meters at work.
 void playDemoPhraseForMeters (juce::AudioProcessor& processor);

@@ -319,6 +319,9 @@ juce::Result makeDemo (const juce::String& path)
 
 juce::Result snapshot (const Options& options)
 {
+    if (auto result = checkPngTarget (options.snapshot); result.failed())
+        return result;
+
     NorvaneProcessor processor;
     if (auto result = configure (processor, options.render.settings); result.failed())
         return result;
@@ -336,7 +339,7 @@ juce::Result snapshot (const Options& options)
 
 juce::Result plot (const Options& options)
 {
-    if (auto result = checkPngName (options.plot); result.failed())
+    if (auto result = checkPngTarget (options.plot); result.failed())
         return result;
 
     SettingMeasurements measurements;

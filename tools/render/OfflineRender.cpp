@@ -54,7 +54,8 @@ juce::AudioBuffer<float> renderOffline (juce::AudioProcessor& processor,
             progress ((double) (start + length) / (double) streamLength);
     }
 
-    processor.releaseResources();
+    if (settings.releaseWhenDone)
+        processor.releaseResources();
 
     juce::AudioBuffer<float> output (numChannels, inputLength);
     for (int c = 0; c < numChannels; ++c)

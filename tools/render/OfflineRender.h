@@ -16,6 +16,10 @@ struct OfflineRenderSettings
     // Runs between preparation and the first block, like a host that restores a session into
     // an already prepared plug-in; may be empty.
     std::function<void()> afterPrepare;
+
+    // Release the processor after the last block, as a host does when it stops playing. Off
+    // leaves it prepared, its meters showing what the last blocks played.
+    bool releaseWhenDone = true;
 };
 
 // Progress from 0 to 1, called between blocks; may be empty.

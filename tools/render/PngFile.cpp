@@ -8,6 +8,23 @@ juce::Result checkPngName (const juce::File& png)
     return juce::Result::ok();
 }
 
+juce::Result checkPngTarget (const juce::File& png)
+{
+    if (auto result = checkPngName (png); result.failed())
+        return result;
+
+    const auto folder = png.getParentDirectory();
+    if (! folder.isDirectory())
+        return juce::Result::fail ("cannot write to " + folder.getFullPathName() + ": no such folder");
+
+    // Asked of the file system itself: permissions alone do not tell for every user and mount.
+    juce::TemporaryFile probe (png);
+    if (probe.getFile().create().failed())
+        return juce::Result::fail ("cannot write to " + folder.getFullPathName());
+
+    return juce::Result::ok();
+}
+
 juce::Result writePng (const juce::Image& image, const juce::File& png)
 {
     if (auto result = checkPngName (png); result.failed())

@@ -4,6 +4,8 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFolder.h"
 
+#include <algorithm>
+
 namespace
 {
 juce::Result fail (const juce::String& message) { return juce::Result::fail (message); }
@@ -99,8 +101,34 @@ juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameO
 
     const auto folder = presetFolder();
 
-    if (staysInsideTheFolder (nameOrFile) && userPresetFile (folder, nameOrFile).existsAsFile())
-        return applyPresetFile (processor, userPresetFile (folder, nameOrFile), nameOrFile);
+    if (staysInsideTheFolder (nameOrFile))
+    {
+        // User presets match as factory presets do, in any case. Where several differ from the
+        // name only in case, the one spelled exactly so is meant; without one, the name is
+        // ambiguous and refused with their names.
+        std::vector<PresetEntry> matches;
+        for (const auto& entry : listPresets (folder))
+            if (! entry.isFactory() && entry.name.equalsIgnoreCase (nameOrFile))
+                matches.push_back (entry);
+
+        const auto exact = std::find_if (matches.begin(), matches.end(), [&] (const PresetEntry& e) { return e.name == nameOrFile; });
+
+        if (exact != matches.end())
+            return applyPresetFile (processor, exact->file, exact->name);
+
+        if (matches.size() == 1)
+            return applyPresetFile (processor, matches.front().file, matches.front().name);
+
+        if (matches.size() > 1)
+        {
+            juce::StringArray names;
+            for (const auto& entry : matches)
+                names.add ("\"" + entry.name + "\"");
+
+            return fail ("the preset name \"" + nameOrFile + "\" is ambiguous: user presets " + names.joinIntoString (" and ")
+                         + " differ only in case; give one of them as spelled, or its file's path");
+        }
+    }
 
     juce::StringArray names;
     for (const auto& p : factoryPresets)

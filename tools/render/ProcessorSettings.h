@@ -16,7 +16,9 @@ struct ProcessorSettings
 };
 
 // A factory preset by name, then a user preset from the per-user preset folder by name
-// (Sub/Name for a subfolder), or a preset file named with ".xml".
+// (Sub/Name for a subfolder), or a preset file named with ".xml". Names match in any case; of
+// user presets that differ only in case, the one spelled exactly as given is chosen, and a
+// name that matches several but none exactly is refused with their names.
 juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameOrFile);
 
 // Applies the settings and starts the engine in the chosen oversampling mode, as a host does
