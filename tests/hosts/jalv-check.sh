@@ -225,7 +225,7 @@ expect_latency_picture()
         differing="$(/usr/bin/compare -metric AE "$expected" "$work/latency-now.png" null: 2>&1 || true)"
         if [ "$want" = same ]; then [ "${differing%% *}" = 0 ]; else [ "${differing%% *}" != 0 ]; fi
     }
-    wait_for 100 latency_matches || fail "$what"
+    wait_for 300 latency_matches || fail "$what"
 }
 
 # Choosing 2x in the overlay is one undo step, with the overlay left open: Ctrl+Z gives Off and
@@ -244,9 +244,15 @@ check_overlay_undo()
     sleep 0.5
     latency_picture "$editor" "$work/latency-off.png"
 
-    # The oversampling list, then the entry below Off from the keyboard.
+    # The oversampling list, then, once its menu's window is there, the entry below Off from the
+    # keyboard.
+    top_level_windows() { xwininfo -root -children 2>/dev/null | grep -c '^ *0x'; }
+    local windows_before
+    windows_before="$(top_level_windows)"
     xdotool mousemove --window "$editor" 417 174 click 1
-    sleep 1
+    menu_open() { [ "$(top_level_windows)" -gt "$windows_before" ]; }
+    wait_for 300 menu_open || fail "a click on the oversampling list opened no menu"
+    sleep 0.5
     xdotool key Down sleep 0.3 key Return
     xdotool mousemove 1270 1010
     expect_latency_picture "$editor" "$work/latency-off.png" different "choosing 2x left the latency as it was"
