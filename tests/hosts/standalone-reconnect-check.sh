@@ -40,13 +40,21 @@ stop_jack()
 
 milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 
-# Waits up to a limit in milliseconds for a check to pass; prints how long it took.
+program_runs()
+{
+    kill -0 "$app_pid" 2>/dev/null && return 0
+    echo "FAILED: the program stopped; it said: $(tr '\n' ' ' <"$work/standalone.log")" >&2
+    exit 1
+}
+
+# Waits up to a limit in milliseconds for a check of the running program to pass; prints how
+# long it took. A program that stopped ends the wait at once, with what it said.
 time_until()
 {
     local limit="$1" start
     shift
     start="$(milliseconds)"
-    until "$@"; do
+    until program_runs && "$@"; do
         (($(milliseconds) - start <= limit)) || return 1
         sleep 0.05
     done
