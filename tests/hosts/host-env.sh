@@ -105,7 +105,8 @@ find_window_of_size()
 screenshot()
 {
     local window="$1" file="$2"
-    /usr/bin/import -silent -window "$window" "$file" || fail "cannot take a screenshot of window $window"
+    # import waits for ever on a window that went away with its program.
+    timeout 20 /usr/bin/import -silent -window "$window" "$file" || fail "cannot take a screenshot of window $window"
 }
 
 # Prints the colour of one pixel of a PNG file as "r,g,b" (decimal).

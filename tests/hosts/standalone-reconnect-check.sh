@@ -5,8 +5,9 @@
 # own, without a dialog: the message goes, and a sine played into it comes out of it and shows
 # on its meters. The first time the server goes away at once, the second time while a sine
 # plays. On an idle machine each of these takes well under a second (the device keeper looks
-# twice a second); the check prints how long each took and waits for each up to a minute, as a
-# machine busy with other builds can be many times slower.
+# twice a second); the check prints how long each took and waits for each up to two minutes:
+# on a machine busy with other builds, the program once took 46 s to learn that the server
+# had gone.
 #
 #   standalone-reconnect-check.sh PROGRAM
 set -euo pipefail
@@ -15,7 +16,7 @@ source "$here/host-env.sh"
 source "$here/standalone-jack-env.sh"
 
 program="${1:?program}"
-bound=60000 # milliseconds
+bound=120000 # milliseconds
 
 # Starts a server of the same name again: the program comes back on it, and the window no
 # longer says the audio stopped.
@@ -24,7 +25,7 @@ restart_jack_and_expect_norvane_back()
     local took
     start_jack
     jack_pid="${started_pids[-1]}"
-    took="$(time_until "$bound" norvane_has_ports)" || app_failed "no Norvane ports a minute after the server came back: $(jack_lsp | tr '\n' ' ')"
+    took="$(time_until "$bound" norvane_has_ports)" || app_failed "no Norvane ports two minutes after the server came back: $(jack_lsp | tr '\n' ' ')"
     echo "ok: the program is back on the server after ${took} ms"
     find_norvane_ports 10
     took="$(time_until "$bound" says_nothing)" || app_failed "the window still says the audio stopped ($(message_pixels) message pixels)"
@@ -39,13 +40,21 @@ stop_jack()
 
 milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 
-# Waits up to a limit in milliseconds for a check to pass; prints how long it took.
+program_runs()
+{
+    kill -0 "$app_pid" 2>/dev/null && return 0
+    echo "FAILED: the program stopped; it said: $(tr '\n' ' ' <"$work/standalone.log")" >&2
+    exit 1
+}
+
+# Waits up to a limit in milliseconds for a check of the running program to pass; prints how
+# long it took. A program that stopped ends the wait at once, with what it said.
 time_until()
 {
     local limit="$1" start
     shift
     start="$(milliseconds)"
-    until "$@"; do
+    until program_runs && "$@"; do
         (($(milliseconds) - start <= limit)) || return 1
         sleep 0.05
     done
@@ -67,7 +76,7 @@ time_until "$bound" meters_show_level >/dev/null || app_failed "the meters show 
 echo "ok: the meters show the sine ($(meter_pixels) lit pixels)"
 
 stop_jack
-took="$(time_until "$bound" meters_read_silence)" || app_failed "the meters still show $(meter_pixels) lit pixels a minute after the server went away"
+took="$(time_until "$bound" meters_read_silence)" || app_failed "the meters still show $(meter_pixels) lit pixels two minutes after the server went away"
 echo "ok: the meters read silence ${took} ms after the server went away"
 took="$(time_until "$bound" says_audio_stopped)" || app_failed "the window does not say the audio stopped ($(message_pixels) message pixels)"
 echo "ok: the window says the audio stopped after ${took} ms"
