@@ -180,7 +180,7 @@ private:
 };
 } // namespace
 
-// The LV2 specification asks a plug-in to start from rest on activation. An instance that
+// A host that activates an instance again expects it to start from rest. An instance that
 // processed a signal, was deactivated and activated again must sound like a new instance:
 // nothing of the first signal (delays, filters, envelopes, smoothers) may reach the second.
 TEST (Lv2Activation, ReactivatedInstanceSoundsLikeAFreshOne)
