@@ -162,18 +162,21 @@ expect_editor_picture()
     done
 }
 
-# Takes pictures of the editor until two taken a second apart are the same, and keeps the last:
-# by then the editor has drawn all that a change set off, what its timer follows five times a
-# second included. Gives up when the editor still changes after 30 s.
-settled_editor_picture()
+# Takes pictures with a picture function (editor_picture, latency_picture) until two taken a
+# second apart are the same, and keeps the last: by then the editor has drawn all that a change
+# set off, what its timer follows five times a second and a menu closing included. Gives up
+# when the editor still changes after 30 s.
+settled_picture()
 {
-    local window="$1" file="$2" deadline=$((SECONDS + 30))
-    editor_picture "$window" "$file"
-    until sleep 1 && editor_picture "$window" "$work/next.png" && same_pictures "$file" "$work/next.png"; do
+    local take="$1" window="$2" file="$3" deadline=$((SECONDS + 30))
+    "$take" "$window" "$file"
+    until sleep 1 && "$take" "$window" "$work/next.png" && same_pictures "$file" "$work/next.png"; do
         [ "$SECONDS" -lt "$deadline" ] || fail "the editor still changes 30 s on"
         mv "$work/next.png" "$file"
     done
 }
+
+settled_editor_picture() { settled_picture editor_picture "$@"; }
 
 check_keys()
 {
@@ -241,8 +244,7 @@ check_overlay_undo()
     xdotool click 1
     expect_window_shows "$editor" expect_settings_overlay_open 0 0
     xdotool mousemove 1270 1010
-    sleep 0.5
-    latency_picture "$editor" "$work/latency-off.png"
+    settled_picture latency_picture "$editor" "$work/latency-off.png"
 
     # The oversampling list, then, once its menu's window is there, the entry below Off from the
     # keyboard.
@@ -256,8 +258,7 @@ check_overlay_undo()
     xdotool key Down sleep 0.3 key Return
     xdotool mousemove 1270 1010
     expect_latency_picture "$editor" "$work/latency-off.png" different "choosing 2x left the latency as it was"
-    sleep 0.5
-    latency_picture "$editor" "$work/latency-2x.png"
+    settled_picture latency_picture "$editor" "$work/latency-2x.png"
     echo "ok: choosing 2x in the overlay changed the latency shown"
 
     xdotool key ctrl+z
