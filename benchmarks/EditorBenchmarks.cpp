@@ -1,4 +1,6 @@
+#include "editor/EditorParts.h"
 #include "editor/PluginEditor.h"
+#include "plugin/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -43,7 +45,7 @@ void EditorFullRepaint (benchmark::State& state)
 void EditorKnobDragRepaint (benchmark::State& state)
 {
     PaintedEditor painted;
-    auto& knob = painted.editor.warmthSlider;
+    auto& knob = *EditorParts::find<juce::Slider> (painted.editor, ParameterLayout::IDs::warmth);
     double value = 0.0;
 
     for (auto _ : state)

@@ -1,4 +1,5 @@
 #include "BenchmarkSetup.h"
+#include "editor/EditorParts.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "dsp/CohesionEngine.h"
@@ -57,7 +58,7 @@ void MeterDisplayTick (benchmark::State& state)
 
     NorvaneEditor editor { processor };
     editor.setVisible (true);
-    auto& meters = editor.stageMeters;
+    auto& meters = *EditorParts::find<StageMeters> (editor);
     juce::Image canvas { juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true };
 
     for (auto _ : state)

@@ -6,16 +6,19 @@ namespace
 {
 namespace IDs = ParameterLayout::IDs;
 
-// Records what the editor asks to have repainted, without a window to paint into.
+// Records what the editor asks to have repainted, without a window to paint into: the areas
+// its children ask for, and all of it when it asks for itself.
 struct RepaintRecorder : juce::CachedComponentImage
 {
-    int wholeRepaints = 0;
+    explicit RepaintRecorder (juce::Rectangle<int> editorBounds) : whole (editorBounds) {}
+
+    const juce::Rectangle<int> whole;
     juce::RectangleList<int> areas;
 
     void paint (juce::Graphics&) override {}
     bool invalidateAll() override
     {
-        ++wholeRepaints;
+        areas.add (whole);
         return false;
     }
     bool invalidate (const juce::Rectangle<int>& area) override
@@ -28,42 +31,40 @@ struct RepaintRecorder : juce::CachedComponentImage
 
 struct KnobBinding
 {
-    Knob NorvaneEditor::*member;
     const juce::String& parameterId;
     float changedValue;
 };
 
 const KnobBinding bindings[] = {
-    { &NorvaneEditor::inputGainSlider, IDs::inputGain, -6.5f },
-    { &NorvaneEditor::outputGainSlider, IDs::outputGain, 3.2f },
-    { &NorvaneEditor::mixSlider, IDs::mix, 40.0f },
-    { &NorvaneEditor::warmthSlider, IDs::warmth, 65.0f },
-    { &NorvaneEditor::characterSlider, IDs::character, -30.0f },
-    { &NorvaneEditor::transientSoftnessSlider, IDs::transientSoftness, 55.0f },
-    { &NorvaneEditor::attackSmoothSlider, IDs::attackSmooth, 20.0f },
-    { &NorvaneEditor::spectralTiltSlider, IDs::spectralTilt, -45.0f },
-    { &NorvaneEditor::presenceSlider, IDs::presence, 2.3f },
-    { &NorvaneEditor::cohesionSlider, IDs::cohesion, 80.0f },
-    { &NorvaneEditor::stereoFocusSlider, IDs::stereoFocus, 25.0f },
+    { IDs::inputGain, -6.5f },
+    { IDs::outputGain, 3.2f },
+    { IDs::mix, 40.0f },
+    { IDs::warmth, 65.0f },
+    { IDs::character, -30.0f },
+    { IDs::transientSoftness, 55.0f },
+    { IDs::attackSmooth, 20.0f },
+    { IDs::spectralTilt, -45.0f },
+    { IDs::presence, 2.3f },
+    { IDs::cohesion, 80.0f },
+    { IDs::stereoFocus, 25.0f },
 };
 
 using EditorBindings = EditorTest;
 
 TEST_F (EditorBindings, HostChangeMovesItsKnobAndRepaintsTheWholeEditor)
 {
-    auto* recorder = new RepaintRecorder();
+    auto* recorder = new RepaintRecorder (editor->getLocalBounds());
     editor->setCachedComponentImage (recorder);
 
     for (const auto& binding : bindings)
     {
-        auto& knob = (*editor).*binding.member;
-        recorder->wholeRepaints = 0;
+        auto& knob = ui().knob (binding.parameterId);
         recorder->areas.clear();
 
         setFromHost (binding.parameterId, binding.changedValue);
 
         EXPECT_NEAR (knob.getValue(), binding.changedValue, 1e-4) << binding.parameterId;
-        EXPECT_GE (recorder->wholeRepaints, 1) << binding.parameterId;
+        EXPECT_TRUE (recorder->areas.containsRectangle (editor->getLocalBounds())) << binding.parameterId;
         EXPECT_TRUE (recorder->areas.containsRectangle (knob.getBounds())) << binding.parameterId;
     }
 }
@@ -72,7 +73,7 @@ TEST_F (EditorBindings, KnobsTakeTheirParametersRangeAndSetTheParameter)
 {
     for (const auto& binding : bindings)
     {
-        auto& knob = (*editor).*binding.member;
+        auto& knob = ui().knob (binding.parameterId);
         const auto& range = parameter (binding.parameterId).getNormalisableRange();
         EXPECT_DOUBLE_EQ (knob.getMinimum(), range.start) << binding.parameterId;
         EXPECT_DOUBLE_EQ (knob.getMaximum(), range.end) << binding.parameterId;
@@ -85,14 +86,14 @@ TEST_F (EditorBindings, KnobsTakeTheirParametersRangeAndSetTheParameter)
 
 TEST_F (EditorBindings, GainMatchClicksTurnTheProcessorFlagOnAndOff)
 {
-    EXPECT_FALSE (editor->gainMatchButton.getToggleState());
+    EXPECT_FALSE (ui().gainMatch().getToggleState());
 
-    EditorTestInput::click (editor->gainMatchButton);
-    EXPECT_TRUE (editor->gainMatchButton.getToggleState());
+    EditorTestInput::click (ui().gainMatch());
+    EXPECT_TRUE (ui().gainMatch().getToggleState());
     EXPECT_TRUE (processor.shared.autoGainEnabled.load());
 
-    EditorTestInput::click (editor->gainMatchButton);
-    EXPECT_FALSE (editor->gainMatchButton.getToggleState());
+    EditorTestInput::click (ui().gainMatch());
+    EXPECT_FALSE (ui().gainMatch().getToggleState());
     EXPECT_FALSE (processor.shared.autoGainEnabled.load());
 }
 
@@ -103,7 +104,7 @@ TEST_F (EditorBindings, GainMatchShowsTheFlagTheEditorOpensWith)
     processor.shared.autoGainEnabled = true;
 
     editor = std::make_unique<NorvaneEditor> (processor);
-    EXPECT_TRUE (editor->gainMatchButton.getToggleState());
+    EXPECT_TRUE (ui().gainMatch().getToggleState());
     EXPECT_TRUE (processor.shared.autoGainEnabled.load());
 }
 
@@ -112,7 +113,7 @@ class EditorReset : public EditorTest, public ::testing::WithParamInterface<bool
 protected:
     juce::Button& resetButtonUnderTest()
     {
-        return GetParam() ? static_cast<juce::Button&> (editor->settingsOverlay.resetAllButton) : editor->resetButton;
+        return GetParam() ? static_cast<juce::Button&> (ui().overlay().resetAllButton) : ui().reset();
     }
 };
 
@@ -121,11 +122,11 @@ TEST_P (EditorReset, ReturnsAllTwelveParametersToDefaultAndLeavesGainMatchAlone)
     for (const auto& binding : bindings)
         setFromHost (binding.parameterId, binding.changedValue);
     setFromHost (IDs::oversampling, 2.0f);
-    EditorTestInput::click (editor->gainMatchButton);
+    EditorTestInput::click (ui().gainMatch());
 
     const auto fromOverlay = GetParam();
     if (fromOverlay)
-        editor->settingsOverlay.setVisible (true);
+        ui().overlay().setVisible (true);
 
     EditorTestInput::click (resetButtonUnderTest());
 
@@ -135,13 +136,13 @@ TEST_P (EditorReset, ReturnsAllTwelveParametersToDefaultAndLeavesGainMatchAlone)
         EXPECT_FLOAT_EQ (ranged.getValue(), ranged.getDefaultValue()) << ranged.getParameterID();
     }
     for (const auto& binding : bindings)
-        EXPECT_DOUBLE_EQ (((*editor).*binding.member).getValue(), parameter (binding.parameterId).convertFrom0to1 (parameter (binding.parameterId).getDefaultValue()))
+        EXPECT_DOUBLE_EQ ((ui().knob (binding.parameterId)).getValue(), parameter (binding.parameterId).convertFrom0to1 (parameter (binding.parameterId).getDefaultValue()))
             << binding.parameterId;
 
-    EXPECT_EQ (editor->settingsOverlay.oversamplingBox.getText(), "Off");
-    EXPECT_TRUE (editor->gainMatchButton.getToggleState());
+    EXPECT_EQ (ui().overlay().oversamplingBox.getText(), "Off");
+    EXPECT_TRUE (ui().gainMatch().getToggleState());
     EXPECT_TRUE (processor.shared.autoGainEnabled.load());
-    EXPECT_EQ (editor->settingsOverlay.isVisible(), fromOverlay) << "resetting from the overlay keeps it open";
+    EXPECT_EQ (ui().overlay().isVisible(), fromOverlay) << "resetting from the overlay keeps it open";
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorBindings, EditorReset, ::testing::Bool(),
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P (EditorBindings, EditorReset, ::testing::Bool(),
 
 TEST_F (EditorBindings, OversamplingBoxShowsAndSetsTheChoice)
 {
-    auto& overlay = editor->settingsOverlay;
+    auto& overlay = ui().overlay();
     auto& box = overlay.oversamplingBox;
     EXPECT_EQ (box.getText(), "Off");
 
@@ -162,7 +163,7 @@ TEST_F (EditorBindings, OversamplingBoxShowsAndSetsTheChoice)
     overlay.setVisible (true);
     EXPECT_EQ (box.getText(), "4x");
 
-    EditorTestInput::click (editor->resetButton);
+    EditorTestInput::click (ui().reset());
     EXPECT_EQ (box.getText(), "Off");
     EXPECT_FLOAT_EQ (plainValue (IDs::oversampling), 0.0f);
 
@@ -187,7 +188,7 @@ TEST_F (EditorBindings, ValueUnderEachKnobCarriesItsUnit)
     for (const auto& [id, value, text] : cases)
     {
         setFromHost (id, value);
-        const auto drawn = editor->drawnTexts();
+        const auto drawn = ui().knobs().drawnTexts();
         const auto& expected = text;
         EXPECT_TRUE (std::any_of (drawn.begin(), drawn.end(), [&expected] (const auto& box) { return box.text == expected; }))
             << id << " at " << value << " shows " << text;

@@ -8,9 +8,7 @@ namespace
 using namespace QuorinAudio;
 using Bounds = juce::Rectangle<int>;
 
-using Group = NorvaneEditor::KnobGroup;
-
-const auto& knobTable = NorvaneEditor::knobTable();
+using Group = KnobGroup;
 
 // Where the layout puts each knob at the editor's size, in table order.
 const Bounds knobBounds[] = {
@@ -21,7 +19,7 @@ const Bounds knobBounds[] = {
     { 591, 260, 84, 84 }, { 609, 389, 48, 48 },                        // Cohesion
 };
 
-static_assert (std::size (knobBounds) == std::tuple_size_v<std::decay_t<decltype (NorvaneEditor::knobTable())>>);
+static_assert (std::size (knobBounds) == std::tuple_size_v<std::decay_t<decltype (knobTable())>>);
 
 using EditorLayout = EditorTest;
 
@@ -38,10 +36,10 @@ TEST_F (EditorLayout, ProcessorCreatesThisEditorAtItsFixedSize)
 
 TEST_F (EditorLayout, KnobsSitWhereTheLayoutPutsThemWithTheirAccentAndPolarity)
 {
-    for (size_t i = 0; i < knobTable.size(); ++i)
+    for (size_t i = 0; i < knobTable().size(); ++i)
     {
-        const auto& knob = knobTable[i];
-        auto& slider = (*editor).*knob.slider;
+        const auto& knob = knobTable()[i];
+        auto& slider = ui().knob (knob.parameterId);
         EXPECT_EQ (slider.getBounds(), knobBounds[i]) << knob.parameterId;
         EXPECT_EQ (slider.getWidth(), (int) knob.size) << knob.parameterId;
         EXPECT_EQ (slider.findColour (juce::Slider::rotarySliderFillColourId), knob.colour) << knob.parameterId;
@@ -56,19 +54,19 @@ TEST_F (EditorLayout, KnobsSitWhereTheLayoutPutsThemWithTheirAccentAndPolarity)
 // above the panels, in teal. Each knob follows the parameter of its own row.
 TEST_F (EditorLayout, EveryKnobSitsInItsGroupAndDrivesItsOwnParameter)
 {
-    for (size_t i = 0; i < knobTable.size(); ++i)
+    for (size_t i = 0; i < knobTable().size(); ++i)
     {
-        const auto& knob = knobTable[i];
-        const auto& slider = (*editor).*knob.slider;
+        const auto& knob = knobTable()[i];
+        const auto& slider = ui().knob (knob.parameterId);
 
         if (knob.group == Group::topRow)
         {
-            EXPECT_LT (slider.getBottom(), editor->sectionPanels[0].getY()) << knob.parameterId;
+            EXPECT_LT (slider.getBottom(), ui().sectionPanel (0).getY()) << knob.parameterId;
             EXPECT_EQ (knob.colour, Colors::teal) << knob.parameterId;
         }
         else
         {
-            const auto& panel = editor->sectionPanels[(size_t) knob.group - (size_t) Group::character];
+            const auto& panel = ui().sectionPanel ((size_t) knob.group - (size_t) Group::character);
             EXPECT_TRUE (panel.getBounds().contains (slider.getBounds())) << knob.parameterId;
             EXPECT_EQ (knob.colour, panel.accent) << knob.parameterId;
         }
@@ -78,8 +76,8 @@ TEST_F (EditorLayout, EveryKnobSitsInItsGroupAndDrivesItsOwnParameter)
         setFromHost (knob.parameterId, range.start + (float) (i + 1) / 13.0f * (range.end - range.start));
     }
 
-    for (const auto& knob : knobTable)
-        EXPECT_NEAR (((*editor).*knob.slider).getValue(), plainValue (knob.parameterId), 1.0e-4) << knob.parameterId;
+    for (const auto& knob : knobTable())
+        EXPECT_NEAR ((ui().knob (knob.parameterId)).getValue(), plainValue (knob.parameterId), 1.0e-4) << knob.parameterId;
 }
 
 // The knobs as the product's layout gives them, written out here rather than read from the
@@ -89,7 +87,6 @@ TEST_F (EditorLayout, EveryKnobHasItsDesignedParameterGroupAccentAndPolarity)
 {
     struct DesignedKnob
     {
-        ::Knob NorvaneEditor::*slider;
         const char* parameterId;
         const char* panel;
         juce::Colour accent;
@@ -97,38 +94,38 @@ TEST_F (EditorLayout, EveryKnobHasItsDesignedParameterGroupAccentAndPolarity)
     };
 
     const DesignedKnob knobs[] = {
-        { &NorvaneEditor::inputGainSlider, "inputGain", nullptr, Colors::teal, true },
-        { &NorvaneEditor::outputGainSlider, "outputGain", nullptr, Colors::teal, true },
-        { &NorvaneEditor::mixSlider, "mix", nullptr, Colors::teal, false },
-        { &NorvaneEditor::warmthSlider, "warmth", "Character", Colors::warm, false },
-        { &NorvaneEditor::characterSlider, "character", "Character", Colors::warm, true },
-        { &NorvaneEditor::transientSoftnessSlider, "transientSoftness", "Transient", Colors::rose, false },
-        { &NorvaneEditor::attackSmoothSlider, "attackSmooth", "Transient", Colors::rose, false },
-        { &NorvaneEditor::spectralTiltSlider, "spectralTilt", "Spectral", Colors::teal, true },
-        { &NorvaneEditor::presenceSlider, "presence", "Spectral", Colors::teal, true },
-        { &NorvaneEditor::cohesionSlider, "cohesion", "Cohesion", Colors::mint, false },
-        { &NorvaneEditor::stereoFocusSlider, "stereoFocus", "Cohesion", Colors::mint, true },
+        { "inputGain", nullptr, Colors::teal, true },
+        { "outputGain", nullptr, Colors::teal, true },
+        { "mix", nullptr, Colors::teal, false },
+        { "warmth", "Character", Colors::warm, false },
+        { "character", "Character", Colors::warm, true },
+        { "transientSoftness", "Transient", Colors::rose, false },
+        { "attackSmooth", "Transient", Colors::rose, false },
+        { "spectralTilt", "Spectral", Colors::teal, true },
+        { "presence", "Spectral", Colors::teal, true },
+        { "cohesion", "Cohesion", Colors::mint, false },
+        { "stereoFocus", "Cohesion", Colors::mint, true },
     };
 
     for (size_t i = 0; i < std::size (knobs); ++i)
     {
         const auto& knob = knobs[i];
         SCOPED_TRACE (knob.parameterId);
-        auto& slider = (*editor).*knob.slider;
+        auto& slider = ui().knob (knob.parameterId);
 
         EXPECT_EQ (slider.findColour (juce::Slider::rotarySliderFillColourId), knob.accent);
         EXPECT_EQ ((bool) slider.getProperties()["bipolar"], knob.bipolar);
 
         if (knob.panel == nullptr)
         {
-            EXPECT_LT (slider.getBottom(), editor->sectionPanels[0].getY()) << "in the top row";
+            EXPECT_LT (slider.getBottom(), ui().sectionPanel (0).getY()) << "in the top row";
         }
         else
         {
-            const auto panel = std::find_if (editor->sectionPanels.begin(), editor->sectionPanels.end(),
-                                             [&] (const auto& p) { return p.getBounds().contains (slider.getBounds()); });
-            ASSERT_NE (panel, editor->sectionPanels.end()) << "inside no panel";
-            EXPECT_EQ (panel->title, knob.panel);
+            const auto panels = ui().sectionPanels();
+            const auto panel = std::find_if (panels.begin(), panels.end(), [&] (const auto* p) { return p->getBounds().contains (slider.getBounds()); });
+            ASSERT_NE (panel, panels.end()) << "inside no panel";
+            EXPECT_EQ ((*panel)->title, knob.panel);
         }
 
         // A different fraction of its range for every parameter, so that no knob follows another's.
@@ -137,41 +134,42 @@ TEST_F (EditorLayout, EveryKnobHasItsDesignedParameterGroupAccentAndPolarity)
     }
 
     for (const auto& knob : knobs)
-        EXPECT_NEAR (((*editor).*knob.slider).getValue(), plainValue (knob.parameterId), 1.0e-4) << knob.parameterId;
+        EXPECT_NEAR ((ui().knob (knob.parameterId)).getValue(), plainValue (knob.parameterId), 1.0e-4) << knob.parameterId;
 }
 
 TEST_F (EditorLayout, EveryLayoutPassAppliesTheKnobAccentsAgain)
 {
-    editor->warmthSlider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::red);
-    editor->warmthSlider.getProperties().set ("bipolar", true);
-    editor->resized();
-    EXPECT_EQ (editor->warmthSlider.findColour (juce::Slider::rotarySliderFillColourId), Colors::warm);
-    EXPECT_FALSE ((bool) editor->warmthSlider.getProperties()["bipolar"]);
+    auto& warmth = ui().knob (ParameterLayout::IDs::warmth);
+    warmth.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::red);
+    warmth.getProperties().set ("bipolar", true);
+    ui().knobs().resized();
+    EXPECT_EQ (warmth.findColour (juce::Slider::rotarySliderFillColourId), Colors::warm);
+    EXPECT_FALSE ((bool) warmth.getProperties()["bipolar"]);
 }
 
 TEST_F (EditorLayout, ButtonsPanelsAndGearSitWhereTheLayoutPutsThem)
 {
-    EXPECT_EQ (editor->gainMatchButton.getBounds(), Bounds (648, 188, 72, 16));
-    EXPECT_EQ (editor->resetButton.getBounds(), Bounds (631, 8, 48, 24));
-    EXPECT_EQ (editor->gearButton.getBounds(), Bounds (693, 9, 22, 22));
+    EXPECT_EQ (ui().gainMatch().getBounds(), Bounds (648, 188, 72, 16));
+    EXPECT_EQ (ui().reset().getBounds(), Bounds (631, 8, 48, 24));
+    EXPECT_EQ (ui().gear().getBounds(), Bounds (693, 9, 22, 22));
 
     const Bounds panels[] = { { 14, 228, 170, 245 }, { 192, 228, 170, 245 }, { 370, 228, 170, 245 }, { 548, 228, 170, 245 } };
     const juce::String titles[] = { "Character", "Transient", "Spectral", "Cohesion" };
     const juce::Colour accents[] = { Colors::warm, Colors::rose, Colors::teal, Colors::mint };
     for (size_t i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (editor->sectionPanels[i].getBounds(), panels[i]);
-        EXPECT_EQ (editor->sectionPanels[i].title, titles[i]);
-        EXPECT_EQ (editor->sectionPanels[i].accent, accents[i]);
+        EXPECT_EQ (ui().sectionPanel (i).getBounds(), panels[i]);
+        EXPECT_EQ (ui().sectionPanel (i).title, titles[i]);
+        EXPECT_EQ (ui().sectionPanel (i).accent, accents[i]);
     }
 
-    EXPECT_EQ (editor->sectionPanels[0].getBottom(), 473);
-    EXPECT_EQ (editor->sectionPanels[3].getRight(), 718);
+    EXPECT_EQ (ui().sectionPanel (0).getBottom(), 473);
+    EXPECT_EQ (ui().sectionPanel (3).getRight(), 718);
 }
 
 TEST_F (EditorLayout, OverlayCoversTheEditorWithItsPanelCentred)
 {
-    const auto& overlay = editor->settingsOverlay;
+    const auto& overlay = ui().overlay();
     EXPECT_EQ (overlay.getBounds(), editor->getLocalBounds());
     EXPECT_EQ (overlay.getPanelBounds(), Bounds (207, 112, 320, 280));
     EXPECT_EQ (overlay.closeButton.getBounds(), Bounds (497, 120, 22, 22));
@@ -182,47 +180,46 @@ TEST_F (EditorLayout, OverlayCoversTheEditorWithItsPanelCentred)
 
 TEST_F (EditorLayout, ChildrenStackFromKnobsAtTheBackToTheOverlayInFront)
 {
-    std::vector<juce::Component*> expected;
-    for (const auto& knob : knobTable)
-        expected.push_back (&((*editor).*knob.slider));
-    expected.push_back (&editor->gainMatchButton);
-    expected.push_back (&editor->stageMeters);
-    for (auto& panel : editor->sectionPanels)
-        expected.push_back (&panel);
-    expected.push_back (&editor->gearButton);
-    expected.push_back (&editor->presetBar);
-    expected.push_back (&editor->compareBar);
-    expected.push_back (&editor->resetButton);
-    expected.push_back (&editor->valueEntry);
-    expected.push_back (&editor->zoomCorner);
-    expected.push_back (&editor->settingsOverlay);
+    auto& panel = ui().knobs();
+    std::vector<juce::Component*> expectedInPanel;
+    for (const auto& knob : knobTable())
+        expectedInPanel.push_back (&ui().knob (knob.parameterId));
+    for (auto* section : ui().sectionPanels())
+        expectedInPanel.push_back (section);
+    expectedInPanel.push_back (&ui().valueEntry());
+    EXPECT_EQ (std::vector<juce::Component*> (panel.getChildren().begin(), panel.getChildren().end()), expectedInPanel);
+    EXPECT_EQ (ui().sectionPanels().size(), 4u);
+    EXPECT_EQ (panel.getBounds(), editor->getLocalBounds()) << "the knobs lie in the editor's own coordinates";
+
+    const std::vector<juce::Component*> expected { &panel, &ui().gainMatch(), &ui().meters(), &ui().gear(), &ui().presetBar(),
+                                                   &ui().compareBar(), &ui().reset(), &ui().zoomCorner(), &ui().overlay() };
 
     std::vector<juce::Component*> actual;
     for (auto* child : editor->getChildren())
-        if (child != &editor->tooltipWindow)
+        if (child != &ui().tooltips())
             actual.push_back (child);
 
     EXPECT_EQ (actual, expected);
-    EXPECT_EQ (editor->getChildren().getLast(), &editor->tooltipWindow) << "tooltips must stay above everything";
+    EXPECT_EQ (editor->getChildren().getLast(), &ui().tooltips()) << "tooltips must stay above everything";
 }
 
 TEST_F (EditorLayout, ButtonTextsAndTooltips)
 {
-    EXPECT_EQ (editor->gainMatchButton.getButtonText(), "GAIN MATCH");
-    EXPECT_TRUE (editor->gainMatchButton.getClickingTogglesState());
-    EXPECT_TRUE (editor->gainMatchButton.getTooltip().isEmpty());
-    EXPECT_EQ (editor->resetButton.getName(), "RESET");
-    EXPECT_EQ (editor->resetButton.getButtonText(), "RESET");
-    EXPECT_EQ (editor->resetButton.getTooltip(), "Reset all parameters to default");
-    for (auto& panel : editor->sectionPanels)
-        EXPECT_EQ (dynamic_cast<juce::TooltipClient*> (&panel), nullptr);
+    EXPECT_EQ (ui().gainMatch().getButtonText(), "GAIN MATCH");
+    EXPECT_TRUE (ui().gainMatch().getClickingTogglesState());
+    EXPECT_TRUE (ui().gainMatch().getTooltip().isEmpty());
+    EXPECT_EQ (ui().reset().getName(), "RESET");
+    EXPECT_EQ (ui().reset().getButtonText(), "RESET");
+    EXPECT_EQ (ui().reset().getTooltip(), "Reset all parameters to default");
+    for (auto* panel : ui().sectionPanels())
+        EXPECT_EQ (dynamic_cast<juce::TooltipClient*> (panel), nullptr);
 }
 
 // Controls whose colours differ from the look-and-feel's table carry their own.
 TEST_F (EditorLayout, ControlsCarryTheirOwnColours)
 {
     const juce::Colour litButtonText { 0xff080e14 };
-    auto& overlay = editor->settingsOverlay;
+    auto& overlay = ui().overlay();
 
     struct Entry
     {
@@ -232,12 +229,12 @@ TEST_F (EditorLayout, ControlsCarryTheirOwnColours)
     };
 
     const Entry entries[] = {
-        { editor->gainMatchButton, juce::TextButton::buttonColourId, juce::Colours::transparentBlack },
-        { editor->gainMatchButton, juce::TextButton::buttonOnColourId, Colors::mint },
-        { editor->gainMatchButton, juce::TextButton::textColourOffId, Colors::textLabel },
-        { editor->gainMatchButton, juce::TextButton::textColourOnId, litButtonText },
-        { editor->resetButton, juce::TextButton::buttonColourId, Colors::bgShellMid },
-        { editor->resetButton, juce::TextButton::textColourOffId, Colors::textLabel },
+        { ui().gainMatch(), juce::TextButton::buttonColourId, juce::Colours::transparentBlack },
+        { ui().gainMatch(), juce::TextButton::buttonOnColourId, Colors::mint },
+        { ui().gainMatch(), juce::TextButton::textColourOffId, Colors::textLabel },
+        { ui().gainMatch(), juce::TextButton::textColourOnId, litButtonText },
+        { ui().reset(), juce::TextButton::buttonColourId, Colors::bgShellMid },
+        { ui().reset(), juce::TextButton::textColourOffId, Colors::textLabel },
         { overlay.closeButton, juce::TextButton::buttonColourId, juce::Colours::transparentBlack },
         { overlay.closeButton, juce::TextButton::textColourOffId, Colors::textLabel },
         { overlay.oversamplingLabel, juce::Label::textColourId, Colors::textValue },
@@ -266,9 +263,9 @@ TEST_F (EditorLayout, ControlsCarryTheirOwnColours)
         EXPECT_EQ (overlay.oversamplingBox.findColour (colourId), colour) << juce::String::toHexString (colourId);
     }
 
-    for (const auto& knob : knobTable)
+    for (const auto& knob : knobTable())
     {
-        auto& slider = (*editor).*knob.slider;
+        auto& slider = ui().knob (knob.parameterId);
         EXPECT_EQ (slider.findColour (juce::Slider::textBoxTextColourId), Colors::textValue) << knob.parameterId;
         EXPECT_EQ (slider.findColour (juce::Slider::textBoxOutlineColourId), juce::Colours::transparentBlack) << knob.parameterId;
         EXPECT_EQ (slider.findColour (juce::Slider::textBoxBackgroundColourId), juce::Colours::transparentBlack) << knob.parameterId;
@@ -277,10 +274,10 @@ TEST_F (EditorLayout, ControlsCarryTheirOwnColours)
 
 TEST_F (EditorLayout, PressesInsideSectionPanelsReachTheKnobsUnderThem)
 {
-    for (size_t i = 0; i < knobTable.size(); ++i)
+    for (size_t i = 0; i < knobTable().size(); ++i)
     {
-        const auto& knob = knobTable[i];
-        EXPECT_EQ (editor->getComponentAt (knobBounds[i].getCentre()), &((*editor).*knob.slider)) << knob.parameterId;
+        const auto& knob = knobTable()[i];
+        EXPECT_EQ (editor->getComponentAt (knobBounds[i].getCentre()), &(ui().knob (knob.parameterId))) << knob.parameterId;
     }
 
     // Inside a panel but on no knob, the press goes to the editor itself, not the panel.
@@ -289,7 +286,7 @@ TEST_F (EditorLayout, PressesInsideSectionPanelsReachTheKnobsUnderThem)
 
 TEST_F (EditorLayout, SettingsOverlayStartsHiddenAndSaysWhatItIs)
 {
-    const auto& overlay = editor->settingsOverlay;
+    const auto& overlay = ui().overlay();
     EXPECT_FALSE (overlay.isVisible());
     EXPECT_EQ (overlay.productName, "Norvane");
     EXPECT_EQ (overlay.closeButton.getButtonText(), juce::String::fromUTF8 ("\xc3\x97"));

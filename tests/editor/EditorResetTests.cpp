@@ -33,10 +33,10 @@ TEST_F (EditorReset, LeavesTheEditorAndTheHostProgramAsAFreshInstanceHasThem)
 
     processor.setCurrentProgram (14);
     setFromHost (IDs::warmth, 12.0f);
-    EditorTestInput::click (editor->resetButton);
-    editor->presetBar.refresh();
+    EditorTestInput::click (ui().reset());
+    ui().presetBar().refresh();
 
-    const auto undo = editor->getLocalArea (&editor->presetBar.undoButton, editor->presetBar.undoButton.getLocalBounds());
+    const auto undo = editor->getLocalArea (&ui().presetBar().undoButton, ui().presetBar().undoButton.getLocalBounds());
     EXPECT_TRUE (samePixels (PixelTest::renderComponent (*editor, 1.0f, juce::Colours::magenta).image, fresh, undo));
     EXPECT_TRUE (processor.session.canUndo()) << "the reset is one step";
     EXPECT_EQ (processor.getCurrentProgram(), freshProcessor.getCurrentProgram());

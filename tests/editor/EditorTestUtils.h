@@ -2,7 +2,7 @@
 
 #include "editor/EditorZoom.h"
 #include "plugin/ParameterLayout.h"
-#include "editor/PluginEditor.h"
+#include "EditorDriver.h"
 #include "processor/PluginProcessor.h"
 #include "presets/PresetFolder.h"
 #include "PixelTestUtils.h"
@@ -28,6 +28,9 @@ protected:
         processor.editorBeingDeleted (editor.get());
         editor.reset();
     }
+
+    // The editor's controls, found in its component tree.
+    EditorDriver ui() const { return EditorDriver { *editor }; }
 
     juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor.apvts.getParameter (id); }
 

@@ -15,14 +15,7 @@ class EditorUndo : public EditorTest
 protected:
     EditSession& session() { return processor.session; }
 
-    Knob& knob (const juce::String& id)
-    {
-        for (const auto& description : NorvaneEditor::knobTable())
-            if (description.parameterId == id)
-                return (*editor).*(description.slider);
-        ADD_FAILURE() << "no knob for " << id;
-        return editor->warmthSlider;
-    }
+    Knob& knob (const juce::String& id) { return ui().knob (id); }
 
     // A drag as the knob reports it: a start, many moves, an end.
     void drag (Knob& k, std::initializer_list<double> values)
@@ -59,7 +52,7 @@ protected:
 
     void chooseOversamplingInTheOverlay (int mode)
     {
-        editor->settingsOverlay.oversamplingBox.setSelectedItemIndex (mode, juce::sendNotificationSync);
+        ui().overlay().oversamplingBox.setSelectedItemIndex (mode, juce::sendNotificationSync);
     }
 
     // A program the user chose from the host's preset menu, handed over on the host's own thread
@@ -91,28 +84,28 @@ TEST_F (EditorUndo, EachGestureIsOneStepThatUndoAndRedoTakeBackAndRepeat)
           {
               const auto start = plainValue (IDs::cohesion);
               wheel (knob (IDs::cohesion), 5);
-              editor->wheelBurst.timerCallback();
+              ui().knobs().finishWheelBurst();
               EXPECT_GE (std::abs (plainValue (IDs::cohesion) - start), 4.0f) << "five steps of the wheel";
           } },
         { "typed value", [this]
           {
-              editor->knobMenuChosen (knob (IDs::presence), NorvaneEditor::typeValueItem);
-              editor->valueEntry.setText ("-3,5 dB");
-              editor->valueEntry.onReturnKey();
+              ui().chooseFromKnobMenu (knob (IDs::presence), KnobValueEntry::typeValueItem);
+              ui().valueEntry().setText ("-3,5 dB");
+              ui().valueEntry().onReturnKey();
           } },
-        { "menu reset", [this] { editor->knobMenuChosen (knob (IDs::mix), NorvaneEditor::resetToDefaultItem); } },
+        { "menu reset", [this] { ui().chooseFromKnobMenu (knob (IDs::mix), KnobValueEntry::resetToDefaultItem); } },
         { "double-click reset", [this]
           {
               auto& k = knob (IDs::mix);
               k.mouseDoubleClick (EditorTestInput::mouseEvent (k, k.getLocalBounds().getCentre().toFloat(), {}));
           } },
-        { "preset load", [this] { editor->presetBar.choose (presetNamed ("Tape Console")); } },
-        { "preset step", [this] { editor->presetBar.step (1); } },
-        { "RESET", [this] { EditorTestInput::click (editor->resetButton); } },
-        { "A/B switch", [this] { EditorTestInput::click (editor->compareBar.slotBButton); } },
-        { "copy B to A", [this] { EditorTestInput::click (editor->compareBar.copyBToAButton); } },
+        { "preset load", [this] { ui().presetBar().choose (presetNamed ("Tape Console")); } },
+        { "preset step", [this] { ui().presetBar().step (1); } },
+        { "RESET", [this] { EditorTestInput::click (ui().reset()); } },
+        { "A/B switch", [this] { EditorTestInput::click (ui().compareBar().slotBButton); } },
+        { "copy B to A", [this] { EditorTestInput::click (ui().compareBar().copyBToAButton); } },
         { "oversampling choice", [this] { chooseOversamplingInTheOverlay (2); } },
-        { "gain-match switch", [this] { EditorTestInput::click (editor->gainMatchButton); } },
+        { "gain-match switch", [this] { EditorTestInput::click (ui().gainMatch()); } },
         { "host program on the message thread", [this] { processor.setCurrentProgram (3); } },
         { "host program from the host's thread", [this] { chooseProgramFromAHostThread (5); } },
     };
@@ -122,9 +115,9 @@ TEST_F (EditorUndo, EachGestureIsOneStepThatUndoAndRedoTakeBackAndRepeat)
         SCOPED_TRACE (gesture.name);
         // A setting every gesture moves away from, and a second slot that differs.
         setFromHost (IDs::mix, 40.0f);
-        EditorTestInput::click (editor->compareBar.slotBButton);
+        EditorTestInput::click (ui().compareBar().slotBButton);
         setFromHost (IDs::warmth, 5.0f);
-        EditorTestInput::click (editor->compareBar.slotAButton);
+        EditorTestInput::click (ui().compareBar().slotAButton);
         setFromHost (IDs::cohesion, 12.0f);
         session().restore (EditSession::Slot::a, session().inactiveSlot());
 
@@ -157,25 +150,25 @@ TEST_F (EditorUndo, EachGestureIsOneStepThatUndoAndRedoTakeBackAndRepeat)
 // Undoing a preset load shows the name and the modified mark the bar showed before it.
 TEST_F (EditorUndo, UndoingAPresetLoadGivesBackTheNameAndMarkShownBefore)
 {
-    editor->presetBar.choose (presetNamed ("Mix Glue"));
+    ui().presetBar().choose (presetNamed ("Mix Glue"));
     drag (knob (IDs::warmth), { 61.0 });
     ASSERT_TRUE (session().currentPreset.get().modified);
 
-    editor->presetBar.choose (presetNamed ("Pad Texture"));
+    ui().presetBar().choose (presetNamed ("Pad Texture"));
     EXPECT_EQ (session().currentPreset.get().name, "Pad Texture");
 
     editor->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)); // nothing to redo yet
-    EditorTestInput::click (editor->presetBar.undoButton);
+    EditorTestInput::click (ui().presetBar().undoButton);
     EXPECT_EQ (session().currentPreset.get().name, "Mix Glue");
     EXPECT_TRUE (session().currentPreset.get().modified);
     EXPECT_FLOAT_EQ (plainValue (IDs::warmth), 61.0f);
 
-    EditorTestInput::click (editor->presetBar.undoButton);
+    EditorTestInput::click (ui().presetBar().undoButton);
     EXPECT_FALSE (session().currentPreset.get().modified);
     EXPECT_FLOAT_EQ (plainValue (IDs::warmth), 30.0f);
 
-    EditorTestInput::click (editor->presetBar.redoButton);
-    EditorTestInput::click (editor->presetBar.redoButton);
+    EditorTestInput::click (ui().presetBar().redoButton);
+    EditorTestInput::click (ui().presetBar().redoButton);
     EXPECT_EQ (session().currentPreset.get().name, "Pad Texture");
     EXPECT_FALSE (session().currentPreset.get().modified);
 }
@@ -221,8 +214,8 @@ TEST_F (EditorUndo, UndoLeavesWhatChangedSinceTheStepAlone)
         { "automation", [this] { setFromHost (IDs::mix, 55.0f); }, [this] { EXPECT_FLOAT_EQ (plainValue (IDs::mix), 55.0f); } },
         { "the oversampling choice set by the host", [this] { setFromHost (IDs::oversampling, 1.0f); },
           [this] { EXPECT_FLOAT_EQ (plainValue (IDs::oversampling), 1.0f); } },
-        { "the overlay's size", [this] { editor->settingsOverlay.sizeBox.setSelectedItemIndex (2, juce::sendNotificationSync); },
-          [this] { EXPECT_EQ (editor->settingsOverlay.sizeBox.getSelectedItemIndex(), 2); } },
+        { "the overlay's size", [this] { ui().overlay().sizeBox.setSelectedItemIndex (2, juce::sendNotificationSync); },
+          [this] { EXPECT_EQ (ui().overlay().sizeBox.getSelectedItemIndex(), 2); } },
     };
 
     for (const auto& since : changes)
@@ -246,7 +239,7 @@ TEST_F (EditorUndo, AnOversamplingChoiceIsAStepOfItsOwn)
 {
     setFromHost (IDs::character, 25.0f);
     session().restore (EditSession::Slot::a, {});
-    editor->settingsOverlay.setVisible (true);
+    ui().overlay().setVisible (true);
 
     drag (knob (IDs::character), { 40.0 });
     chooseOversamplingInTheOverlay (1);
@@ -254,7 +247,7 @@ TEST_F (EditorUndo, AnOversamplingChoiceIsAStepOfItsOwn)
 
     pressKey (undoKey());
     EXPECT_FLOAT_EQ (plainValue (IDs::oversampling), 1.0f);
-    EXPECT_EQ (editor->settingsOverlay.oversamplingBox.getSelectedItemIndex(), 1) << "the list follows";
+    EXPECT_EQ (ui().overlay().oversamplingBox.getSelectedItemIndex(), 1) << "the list follows";
     pressKey (undoKey());
     EXPECT_FLOAT_EQ (plainValue (IDs::oversampling), 0.0f);
     EXPECT_FLOAT_EQ (plainValue (IDs::character), 40.0f) << "undoing the choice leaves the drag alone";
@@ -271,7 +264,7 @@ TEST_F (EditorUndo, AnOversamplingChoiceIsAStepOfItsOwn)
 // program and nothing older; redo brings it back.
 TEST_F (EditorUndo, AProgramChosenInTheHostIsAStepThatRedoBringsBack)
 {
-    EditorTestInput::click (editor->compareBar.slotBButton);
+    EditorTestInput::click (ui().compareBar().slotBButton);
     const auto beforeTheProgram = settings();
     const auto tapeConsole = (int) (std::find_if (factoryPresets.begin(), factoryPresets.end(),
                                                   [] (const auto& preset) { return juce::String (preset.name) == "Tape Console"; })
@@ -294,8 +287,8 @@ TEST_F (EditorUndo, RedoOfADeletedPresetFileShowsItsSettingsUnderNoName)
 {
     TestSupport::setParameter (processor, IDs::warmth, 66.0f);
     ASSERT_TRUE (savePreset (processor.apvts, session().currentPreset, presetFolder(), "Mix/Lead Vox").wasOk());
-    editor->presetBar.choose (presetNamed ("Broadcast"));
-    editor->presetBar.choose (presetNamed ("Mix/Lead Vox"));
+    ui().presetBar().choose (presetNamed ("Broadcast"));
+    ui().presetBar().choose (presetNamed ("Mix/Lead Vox"));
     const auto leadVox = settings();
 
     pressKey (undoKey());
@@ -319,6 +312,26 @@ TEST_F (EditorUndo, ANewEditAfterAnUndoClearsTheRedoHistory)
     pressKey (redoKey());
     EXPECT_FLOAT_EQ (plainValue (IDs::warmth), 20.0f) << "no old step replayed over the new edit";
     EXPECT_FLOAT_EQ (plainValue (IDs::cohesion), 33.0f);
+}
+
+// Ctrl+Z pressed before the wheel has rested takes back the turn that is still going on, and
+// closing the editor mid-turn leaves no edit open that would swallow later undos.
+TEST_F (EditorUndo, UndoRightAfterAWheelTurnTakesItBack)
+{
+    const auto start = plainValue (IDs::cohesion);
+    wheel (knob (IDs::cohesion), 3);
+    ASSERT_NE (plainValue (IDs::cohesion), start);
+
+    pressKey (undoKey());
+    EXPECT_FLOAT_EQ (plainValue (IDs::cohesion), start);
+
+    wheel (knob (IDs::cohesion), 3);
+    const auto turned = plainValue (IDs::cohesion);
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    EXPECT_TRUE (session().canUndo()) << "the turn is a step once its editor is gone";
+    session().undo();
+    EXPECT_FLOAT_EQ (plainValue (IDs::cohesion), start) << "from " << turned;
 }
 
 // More steps than the history holds: exactly the limit comes back, the newest of them.
@@ -367,14 +380,14 @@ TEST_F (EditorUndo, AutomationDuringAPresetLoadMarksThePresetModified)
     for (const auto automate : { false, true })
     {
         SCOPED_TRACE (automate ? "with automation" : "without");
-        editor->presetBar.choose (presetNamed ("Default"));
+        ui().presetBar().choose (presetNamed ("Default"));
         AutomationDuringLoad automation (processor.apvts);
 
         if (automate)
             processor.apvts.addParameterListener (IDs::cohesion, &automation);
 
         // WARMTH loads before COHESION: the automation lands on a value the load already set.
-        editor->presetBar.choose (presetNamed ("Tape Console"));
+        ui().presetBar().choose (presetNamed ("Tape Console"));
         processor.apvts.removeParameterListener (IDs::cohesion, &automation);
 
         EXPECT_EQ (session().currentPreset.get().name, "Tape Console");
@@ -385,31 +398,31 @@ TEST_F (EditorUndo, AutomationDuringAPresetLoadMarksThePresetModified)
 // A/B: two complete settings; each switch brings the other one back whole, preset name included.
 TEST_F (EditorUndo, SlotsHoldTwoCompleteSettingsAndCopyEitherWay)
 {
-    editor->presetBar.choose (presetNamed ("Broadcast"));
+    ui().presetBar().choose (presetNamed ("Broadcast"));
     const auto a = settings();
 
-    EditorTestInput::click (editor->compareBar.slotBButton);
+    EditorTestInput::click (ui().compareBar().slotBButton);
     EXPECT_EQ (settings(), a) << "B starts as a copy of A";
-    editor->presetBar.choose (presetNamed ("Bass Foundation"));
+    ui().presetBar().choose (presetNamed ("Bass Foundation"));
     setFromHost (IDs::oversampling, 2.0f);
     const auto b = settings();
 
-    EditorTestInput::click (editor->compareBar.slotAButton);
+    EditorTestInput::click (ui().compareBar().slotAButton);
     EXPECT_EQ (settings(), a);
     EXPECT_EQ (session().currentPreset.get().name, "Broadcast");
-    EXPECT_TRUE (editor->compareBar.slotAButton.getToggleState());
+    EXPECT_TRUE (ui().compareBar().slotAButton.getToggleState());
 
-    EditorTestInput::click (editor->compareBar.copyAToBButton);
-    EditorTestInput::click (editor->compareBar.slotBButton);
+    EditorTestInput::click (ui().compareBar().copyAToBButton);
+    EditorTestInput::click (ui().compareBar().slotBButton);
     EXPECT_EQ (settings(), a) << "A copied over B";
 
     session().undo(); // the switch
     session().undo(); // the copy
-    EditorTestInput::click (editor->compareBar.slotBButton);
+    EditorTestInput::click (ui().compareBar().slotBButton);
     EXPECT_EQ (settings(), b);
     EXPECT_EQ (session().currentPreset.get().name, "Bass Foundation");
 
-    EditorTestInput::click (editor->compareBar.copyAToBButton); // B is active: copies A over it
+    EditorTestInput::click (ui().compareBar().copyAToBButton); // B is active: copies A over it
     EXPECT_EQ (settings(), a);
 }
 

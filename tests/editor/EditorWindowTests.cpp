@@ -90,7 +90,7 @@ protected:
 
     juce::Colour gearToothColour()
     {
-        const auto drawn = PixelTest::renderComponent (editor->gearButton, 4.0f, Colors::bgShellTop);
+        const auto drawn = PixelTest::renderComponent (ui().gear(), 4.0f, Colors::bgShellTop);
         return drawn.at (11.0f + 7.9f, 11.0f);
     }
 
@@ -100,14 +100,14 @@ protected:
 
 TEST_P (EditorWindow, GearLightensOnlyWhileThePointerIsOverIt)
 {
-    const auto gear = editor->gearButton.getBounds().getCentre();
+    const auto gear = ui().gear().getBounds().getCentre();
     const juce::Colour slate { 0xff2e4454 };
 
     hover ({ 400, 150 });
     EXPECT_TRUE (PixelTest::colourNear (gearToothColour(), slate, 1));
 
     hover (gear);
-    EXPECT_TRUE (editor->gearButton.isMouseOver());
+    EXPECT_TRUE (ui().gear().isMouseOver());
     EXPECT_TRUE (PixelTest::colourNear (gearToothColour(), Colors::textLabel, 1));
 
     hover ({ 400, 150 });
@@ -116,8 +116,8 @@ TEST_P (EditorWindow, GearLightensOnlyWhileThePointerIsOverIt)
 
 TEST_P (EditorWindow, GearOpensTheOverlayOnPressAndPressesOutsideThePanelCloseIt)
 {
-    const auto gear = editor->gearButton.getBounds().getCentre();
-    auto& overlay = editor->settingsOverlay;
+    const auto gear = ui().gear().getBounds().getCentre();
+    auto& overlay = ui().overlay();
     const auto panel = overlay.getPanelBounds().getPosition();
 
     press (gear);
@@ -137,8 +137,8 @@ TEST_P (EditorWindow, GearOpensTheOverlayOnPressAndPressesOutsideThePanelCloseIt
 
 TEST_P (EditorWindow, DraggingAKnobInsideItsSectionPanelTurnsIt)
 {
-    const auto start = editor->warmthSlider.getBounds().getCentre();
-    ASSERT_TRUE (editor->sectionPanels[0].getBounds().contains (start));
+    const auto start = ui().knob (ParameterLayout::IDs::warmth).getBounds().getCentre();
+    ASSERT_TRUE (ui().sectionPanel (0).getBounds().contains (start));
 
     press (start);
     for (int dy = 4; dy <= 40; dy += 4)
@@ -146,12 +146,12 @@ TEST_P (EditorWindow, DraggingAKnobInsideItsSectionPanelTurnsIt)
     release (start - juce::Point<int> (0, 40));
 
     EXPECT_GT (plainValue (ParameterLayout::IDs::warmth), 5.0f);
-    EXPECT_NEAR (editor->warmthSlider.getValue(), plainValue (ParameterLayout::IDs::warmth), 1e-4);
+    EXPECT_NEAR (ui().knob (ParameterLayout::IDs::warmth).getValue(), plainValue (ParameterLayout::IDs::warmth), 1e-4);
 }
 
 TEST_P (EditorWindow, ClickingGainMatchTogglesTheFlag)
 {
-    const auto button = editor->gainMatchButton.getBounds().getCentre();
+    const auto button = ui().gainMatch().getBounds().getCentre();
     press (button);
     release (button);
     EXPECT_TRUE (processor.shared.autoGainEnabled.load());
@@ -164,7 +164,7 @@ TEST_P (EditorWindow, ClickingGainMatchTogglesTheFlag)
 // screen pixel moves it half as far. A rotary drag covers the whole range in 250 pixels.
 TEST_P (EditorWindow, KnobDragTurnsByTheSameAmountPerLayoutPixelAtEverySize)
 {
-    const auto start = editor->warmthSlider.getBounds().getCentre();
+    const auto start = ui().knob (ParameterLayout::IDs::warmth).getBounds().getCentre();
     const auto before = plainValue (ParameterLayout::IDs::warmth);
 
     press (start);

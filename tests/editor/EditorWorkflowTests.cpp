@@ -21,7 +21,7 @@ void collectControls (juce::Component& parent, const juce::Component& valueEntry
 }
 
 // Where a text's glyphs lie: its width, centred in its box as the editor draws it.
-juce::Rectangle<float> textArea (const NorvaneEditor::TextBox& box)
+juce::Rectangle<float> textArea (const KnobPanel::TextBox& box)
 {
     return box.area.withSizeKeepingCentre (box.font.getStringWidthFloat (box.text), box.area.getHeight());
 }
@@ -32,7 +32,7 @@ juce::Rectangle<float> textArea (const NorvaneEditor::TextBox& box)
 TEST_F (EditorWorkflow, KeysOtherThanUndoAndRedoPassToTheHostAndChangeNothing)
 {
     std::vector<juce::Component*> all;
-    collectControls (*editor, editor->valueEntry, all);
+    collectControls (*editor, ui().valueEntry(), all);
 
     for (auto* component : all)
     {
@@ -41,7 +41,7 @@ TEST_F (EditorWorkflow, KeysOtherThanUndoAndRedoPassToTheHostAndChangeNothing)
 
     EXPECT_TRUE (editor->getWantsKeyboardFocus()) << "a click leaves the focus with the editor";
 
-    editor->presetBar.step (1);
+    ui().presetBar().step (1);
     const auto settings = captureSettings (processor.apvts);
     const auto preset = processor.session.currentPreset.get().name;
 
@@ -69,14 +69,14 @@ TEST_F (EditorWorkflow, NoTextOverlapsAnotherOrAControlAtAnyZoom)
                                      { IDs::cohesion, 100.0f }, { IDs::stereoFocus, -100.0f } })
         setFromHost (id, value);
 
-    const std::vector<juce::Component*> controls { &editor->stageMeters, &editor->presetBar, &editor->compareBar, &editor->gainMatchButton,
-                                                   &editor->resetButton, &editor->gearButton };
+    const std::vector<juce::Component*> controls { &ui().meters(), &ui().presetBar(), &ui().compareBar(), &ui().gainMatch(),
+                                                   &ui().reset(), &ui().gear() };
 
     for (const auto zoom : { 0.75f, 1.0f, 2.0f })
     {
         editor->chooseZoom (zoom);
         const auto transform = editor->getTransform();
-        const auto boxes = editor->drawnTexts();
+        const auto boxes = ui().knobs().drawnTexts();
 
         for (size_t i = 0; i < boxes.size(); ++i)
         {
@@ -91,8 +91,8 @@ TEST_F (EditorWorkflow, NoTextOverlapsAnotherOrAControlAtAnyZoom)
                 EXPECT_FALSE (area.intersects (control->getBounds().toFloat().transformedBy (transform)))
                     << boxes[i].text << " and " << typeid (*control).name() << " at " << zoom;
 
-            for (const auto& description : NorvaneEditor::knobTable())
-                EXPECT_FALSE (area.intersects (((*editor).*(description.slider)).getBounds().toFloat().transformedBy (transform)))
+            for (const auto& description : knobTable())
+                EXPECT_FALSE (area.intersects ((ui().knob (description.parameterId)).getBounds().toFloat().transformedBy (transform)))
                     << boxes[i].text << " over the knob of " << description.parameterId;
         }
     }
@@ -113,7 +113,7 @@ TEST_F (EditorWorkflow, SettingsShowTheLatencyAtTheRateAndOversamplingInUse)
         editor->followProcessor();
 
         const auto samples = processor.getLatencySamples();
-        EXPECT_EQ (editor->settingsOverlay.getLatencyText(), SettingsOverlay::latencyText (samples, 96000.0)) << "mode " << mode;
+        EXPECT_EQ (ui().overlay().getLatencyText(), SettingsOverlay::latencyText (samples, 96000.0)) << "mode " << mode;
         EXPECT_GT (samples, 0);
     }
 
@@ -127,18 +127,18 @@ TEST_F (EditorWorkflow, SaveAsTakesAFolderAndNothingLeavesTheUserFolder)
     const auto folder = presetFolder();
     folder.getChildFile ("Sub").deleteRecursively();
 
-    editor->presetBar.saveAs ("Sub/My Vox");
+    ui().presetBar().saveAs ("Sub/My Vox");
     EXPECT_TRUE (folder.getChildFile ("Sub").getChildFile ("My Vox.xml").existsAsFile());
     EXPECT_EQ (processor.session.currentPreset.get().name, "Sub/My Vox");
-    EXPECT_TRUE (editor->presetBar.getMessage().isEmpty()) << editor->presetBar.getMessage();
+    EXPECT_TRUE (ui().presetBar().getMessage().isEmpty()) << ui().presetBar().getMessage();
 
     const auto entries = listPresets (folder);
     EXPECT_TRUE (std::any_of (entries.begin(), entries.end(), [] (const PresetEntry& e) { return e.name == "Sub/My Vox"; }));
 
     for (const auto* refused : { "../Outside", "Sub/../../Outside", "/tmp/Outside" })
     {
-        editor->presetBar.saveAs (refused);
-        EXPECT_TRUE (editor->presetBar.getMessage().isNotEmpty()) << refused;
+        ui().presetBar().saveAs (refused);
+        EXPECT_TRUE (ui().presetBar().getMessage().isNotEmpty()) << refused;
     }
 
     EXPECT_FALSE (folder.getParentDirectory().getChildFile ("Outside.xml").exists());

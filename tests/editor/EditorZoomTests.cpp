@@ -21,7 +21,7 @@ protected:
     // positions given as the window system gives them: on the screen, whatever the zoom.
     void dragCorner (juce::Point<float> screenMove)
     {
-        auto& corner = editor->zoomCorner;
+        auto& corner = ui().zoomCorner();
         const auto down = corner.localPointToGlobal (corner.getLocalBounds().getCentre().toFloat());
         const auto event = [&corner, down] (juce::Point<float> screen, bool buttonDown)
         {
@@ -59,8 +59,8 @@ TEST_F (EditorZoomTest, EachOfferedSizeScalesTheWindowAndKeepsTheLayout)
         EXPECT_FLOAT_EQ (editor->getTransform().mat00, size.zoom);
         EXPECT_FLOAT_EQ (editor->getTransform().mat11, size.zoom);
         EXPECT_EQ (editor->getLocalBounds(), Bounds (0, 0, 735, 504)) << size.zoom;
-        EXPECT_EQ (editor->warmthSlider.getBounds(), Bounds (57, 260, 84, 84)) << size.zoom;
-        EXPECT_EQ (editor->gearButton.getBounds(), Bounds (693, 9, 22, 22)) << size.zoom;
+        EXPECT_EQ (ui().knob (ParameterLayout::IDs::warmth).getBounds(), Bounds (57, 260, 84, 84)) << size.zoom;
+        EXPECT_EQ (ui().gear().getBounds(), Bounds (693, 9, 22, 22)) << size.zoom;
     }
 }
 
@@ -69,12 +69,12 @@ TEST_F (EditorZoomTest, OpensAtTheDesignedSizeForAUserWhoChoseNone)
     EXPECT_FLOAT_EQ (editor->getZoom(), 1.0f);
     EXPECT_TRUE (editor->getTransform().isIdentity());
     EXPECT_EQ (windowSize(), juce::Point<int> (735, 504));
-    EXPECT_EQ (editor->settingsOverlay.sizeBox.getText(), "100 %");
+    EXPECT_EQ (ui().overlay().sizeBox.getText(), "100 %");
 }
 
 TEST_F (EditorZoomTest, SizeBoxOffersTheFiveSizesAndAChoiceZoomsTheEditor)
 {
-    auto& box = editor->settingsOverlay.sizeBox;
+    auto& box = ui().overlay().sizeBox;
     const juce::StringArray texts { "75 %", "100 %", "125 %", "150 %", "200 %" };
     ASSERT_EQ (box.getNumItems(), texts.size());
 
@@ -115,7 +115,7 @@ TEST_F (EditorZoomTest, ZoomStaysWithinTheOfferedRange)
     {
         editor->chooseZoom (c.asked);
         EXPECT_FLOAT_EQ (editor->getZoom(), c.given) << c.asked;
-        EXPECT_EQ (editor->settingsOverlay.sizeBox.getText(), c.shown) << c.asked;
+        EXPECT_EQ (ui().overlay().sizeBox.getText(), c.shown) << c.asked;
     }
 }
 
@@ -155,12 +155,12 @@ TEST_F (EditorZoomTest, ResizeCornerSitsInTheBottomRightCornerBehindTheOverlay)
     for (const auto zoom : { 1.0f, 2.0f })
     {
         editor->chooseZoom (zoom);
-        EXPECT_EQ (editor->zoomCorner.getBounds(), Bounds (719, 488, 16, 16));
-        EXPECT_EQ (editor->getComponentAt (juce::Point<int> (730, 500)), &editor->zoomCorner);
+        EXPECT_EQ (ui().zoomCorner().getBounds(), Bounds (719, 488, 16, 16));
+        EXPECT_EQ (editor->getComponentAt (juce::Point<int> (730, 500)), &ui().zoomCorner());
 
-        editor->settingsOverlay.setVisible (true);
-        EXPECT_EQ (editor->getComponentAt (juce::Point<int> (730, 500)), &editor->settingsOverlay);
-        editor->settingsOverlay.setVisible (false);
+        ui().overlay().setVisible (true);
+        EXPECT_EQ (editor->getComponentAt (juce::Point<int> (730, 500)), &ui().overlay());
+        ui().overlay().setVisible (false);
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F (EditorZoomTest, ResizeCornerSitsInTheBottomRightCornerBehindTheOverlay)
 TEST_F (EditorZoomTest, ResizeCornerDrawsNothingUntilThePointerIsOverIt)
 {
     const auto withCorner = PixelTest::renderComponent (*editor, 1.0f, juce::Colours::magenta);
-    editor->zoomCorner.setVisible (false);
+    ui().zoomCorner().setVisible (false);
     const auto withoutCorner = PixelTest::renderComponent (*editor, 1.0f, juce::Colours::magenta);
 
     for (int y = 480; y < 504; ++y)
@@ -178,7 +178,7 @@ TEST_F (EditorZoomTest, ResizeCornerDrawsNothingUntilThePointerIsOverIt)
 
 TEST_F (EditorZoomTest, SizeRowSitsBetweenTheResetButtonAndTheRule)
 {
-    const auto& overlay = editor->settingsOverlay;
+    const auto& overlay = ui().overlay();
     EXPECT_EQ (overlay.sizeLabel.getText(), "Size");
     EXPECT_EQ (overlay.sizeLabel.getBounds(), Bounds (231, 248, 110, 24));
     EXPECT_EQ (overlay.sizeBox.getBounds(), Bounds (347, 248, 140, 24));

@@ -7,25 +7,15 @@ namespace IDs = ParameterLayout::IDs;
 
 using KnobReadout = EditorTest;
 
-juce::Slider& knobFor (NorvaneEditor& editor, const juce::String& parameterId)
-{
-    for (const auto& description : NorvaneEditor::knobTable())
-        if (description.parameterId == parameterId)
-            return editor.*(description.slider);
-
-    ADD_FAILURE() << "no knob for " << parameterId;
-    return editor.inputGainSlider;
-}
-
 // A drag from the knob's centre, straight up by `pixels`, with the given keys held. The press
-// reaches the knob and then the editor, which listens to its knobs, as the framework routes it.
-void dragUp (NorvaneEditor& editor, juce::Slider& knob, float pixels, juce::ModifierKeys::Flags keys)
+// reaches the knob and then the knob panel, which listens to its knobs, as the framework routes it.
+void dragUp (KnobPanel& panel, Knob& knob, float pixels, juce::ModifierKeys::Flags keys)
 {
     const auto centre = knob.getLocalBounds().getCentre().toFloat();
     const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier | keys);
     const auto press = EditorTestInput::mouseEvent (knob, centre, held);
     knob.mouseDown (press);
-    static_cast<juce::MouseListener&> (editor).mouseDown (press);
+    static_cast<juce::MouseListener&> (panel).mouseDown (press);
 
     for (float moved = 4.0f; moved <= pixels; moved += 4.0f)
     {
@@ -61,7 +51,7 @@ TEST_F (KnobReadout, ShowsTheParametersOwnTextWithUnitAndSign)
     {
         SCOPED_TRACE (c.id + " " + juce::String (c.value));
         setFromHost (c.id, c.value);
-        auto& knob = knobFor (*editor, c.id);
+        auto& knob = ui().knob (c.id);
 
         EXPECT_EQ (knob.getTextFromValue (knob.getValue()), c.reading);
         const auto unit = parameter (c.id).getLabel();
@@ -70,9 +60,9 @@ TEST_F (KnobReadout, ShowsTheParametersOwnTextWithUnitAndSign)
     }
 
     // Every knob, the IN and OUT gains included, shows the readout from the moment it is pressed.
-    for (const auto& description : NorvaneEditor::knobTable())
+    for (const auto& description : knobTable())
     {
-        auto& knob = (*editor).*(description.slider);
+        auto& knob = ui().knob (description.parameterId);
         const auto centre = knob.getLocalBounds().getCentre().toFloat();
         knob.mouseDown (EditorTestInput::mouseEvent (knob, centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
         EXPECT_NE (knob.getCurrentPopupDisplay(), nullptr) << description.parameterId;
@@ -84,19 +74,19 @@ TEST_F (KnobReadout, ShowsTheParametersOwnTextWithUnitAndSign)
 // them, inside the editor, and cover no part of the meters.
 TEST_F (KnobReadout, TopRowReadoutsLeaveTheMetersClear)
 {
-    for (const auto& description : NorvaneEditor::knobTable())
+    for (const auto& description : knobTable())
     {
-        if (description.group != NorvaneEditor::KnobGroup::topRow)
+        if (description.group != KnobGroup::topRow)
             continue;
 
-        auto& knob = (*editor).*(description.slider);
+        auto& knob = ui().knob (description.parameterId);
         const auto centre = knob.getLocalBounds().getCentre().toFloat();
         knob.mouseDown (EditorTestInput::mouseEvent (knob, centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
         const auto* readout = knob.getCurrentPopupDisplay();
         ASSERT_NE (readout, nullptr) << description.parameterId;
 
         const auto bounds = readout->getBounds();
-        EXPECT_FALSE (bounds.intersects (editor->stageMeters.getBounds())) << description.parameterId << " " << bounds.toString();
+        EXPECT_FALSE (bounds.intersects (ui().meters().getBounds())) << description.parameterId << " " << bounds.toString();
         EXPECT_GE (bounds.getY(), knob.getBottom() - 10) << description.parameterId << " opens below its knob";
         EXPECT_TRUE (editor->getLocalBounds().contains (bounds)) << description.parameterId << " " << bounds.toString();
         knob.mouseUp (EditorTestInput::mouseEvent (knob, centre, juce::ModifierKeys()));
@@ -107,13 +97,13 @@ TEST_F (KnobReadout, ShiftOrCtrlDragMovesInFineSteps)
 {
     for (const auto keys : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier })
     {
-        auto& knob = knobFor (*editor, IDs::warmth);
+        auto& knob = ui().knob (IDs::warmth);
         setFromHost (IDs::warmth, 50.0f);
-        dragUp (*editor, knob, 40.0f, juce::ModifierKeys::noModifiers);
+        dragUp (ui().knobs(), knob, 40.0f, juce::ModifierKeys::noModifiers);
         const auto coarse = plainValue (IDs::warmth) - 50.0f;
 
         setFromHost (IDs::warmth, 50.0f);
-        dragUp (*editor, knob, 40.0f, keys);
+        dragUp (ui().knobs(), knob, 40.0f, keys);
         const auto fine = plainValue (IDs::warmth) - 50.0f;
 
         EXPECT_GT (coarse, 5.0f) << coarse;
@@ -147,37 +137,37 @@ TEST_F (KnobReadout, TypedValueIsClampedAndSnappedAndNonsenseChangesNothing)
         SCOPED_TRACE ((c.id + " typed " + c.typed).toStdString());
         setFromHost (IDs::warmth, 20.0f);
         setFromHost (IDs::inputGain, 0.0f);
-        auto& knob = knobFor (*editor, c.id);
+        auto& knob = ui().knob (c.id);
 
-        editor->knobMenuChosen (knob, NorvaneEditor::typeValueItem);
-        ASSERT_TRUE (editor->valueEntry.isVisible());
-        EXPECT_EQ (editor->valueEntry.getText(), parameter (c.id).getCurrentValueAsText());
-        EXPECT_EQ (editor->valueEntry.findColour (juce::TextEditor::backgroundColourId), QuorinAudio::Colors::bgInput)
+        ui().chooseFromKnobMenu (knob, KnobValueEntry::typeValueItem);
+        ASSERT_TRUE (ui().valueEntry().isVisible());
+        EXPECT_EQ (ui().valueEntry().getText(), parameter (c.id).getCurrentValueAsText());
+        EXPECT_EQ (ui().valueEntry().findColour (juce::TextEditor::backgroundColourId), QuorinAudio::Colors::bgInput)
             << "the entry takes the editor's colours";
 
-        editor->valueEntry.setText (c.typed);
-        editor->valueEntry.onReturnKey();
+        ui().valueEntry().setText (c.typed);
+        ui().valueEntry().onReturnKey();
 
         EXPECT_NEAR (plainValue (c.id), c.expected, 1.0e-4f);
-        EXPECT_FALSE (editor->valueEntry.isVisible());
+        EXPECT_FALSE (ui().valueEntry().isVisible());
     }
 
-    editor->knobMenuChosen (knobFor (*editor, IDs::warmth), NorvaneEditor::typeValueItem);
-    editor->valueEntry.setText ("80");
-    editor->valueEntry.onEscapeKey();
+    ui().chooseFromKnobMenu (ui().knob (IDs::warmth), KnobValueEntry::typeValueItem);
+    ui().valueEntry().setText ("80");
+    ui().valueEntry().onEscapeKey();
     EXPECT_FLOAT_EQ (plainValue (IDs::warmth), 20.0f) << "Escape leaves the value";
 }
 
 TEST_F (KnobReadout, MenuResetsToDefaultAndDoubleClickStillDoes)
 {
-    auto& knob = knobFor (*editor, IDs::mix);
+    auto& knob = ui().knob (IDs::mix);
     setFromHost (IDs::mix, 30.0f);
-    editor->knobMenuChosen (knob, NorvaneEditor::resetToDefaultItem);
+    ui().chooseFromKnobMenu (knob, KnobValueEntry::resetToDefaultItem);
     EXPECT_FLOAT_EQ (plainValue (IDs::mix), 100.0f);
 
-    for (const auto& description : NorvaneEditor::knobTable())
+    for (const auto& description : knobTable())
     {
-        auto& each = (*editor).*(description.slider);
+        auto& each = ui().knob (description.parameterId);
         EXPECT_TRUE (each.isDoubleClickReturnEnabled()) << description.parameterId;
         EXPECT_DOUBLE_EQ (each.getDoubleClickReturnValue(), parameter (description.parameterId).convertFrom0to1 (parameter (description.parameterId).getDefaultValue()));
     }

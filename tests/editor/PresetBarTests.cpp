@@ -19,7 +19,7 @@ const juce::Rectangle<int> barBounds { 232, 8, 384, 24 };
 class PresetBarTest : public EditorTest
 {
 protected:
-    PresetBar& bar() { return editor->presetBar; }
+    PresetBar& bar() { return ui().presetBar(); }
 
     // The modified mark is the only warm ink in the bar.
     int markPixels()
@@ -43,7 +43,7 @@ TEST_F (PresetBarTest, SitsInTheHeaderBetweenTheBrandAndReset)
 {
     EXPECT_EQ (bar().getBounds(), barBounds);
     EXPECT_GT (bar().getX(), 220) << "right of the brand text's box";
-    EXPECT_LT (bar().getRight(), editor->resetButton.getX());
+    EXPECT_LT (bar().getRight(), ui().reset().getX());
     EXPECT_EQ (editor->getComponentAt (barBounds.getCentre()), &bar());
 }
 
@@ -130,7 +130,7 @@ TEST_F (PresetBarTest, AnEditShowsTheMarkInTheOpenEditor)
     const std::pair<const char*, std::function<void()>> edits[] {
         { "oversampling from the host", [this] { setFromHost (IDs::oversampling, 2.0f); } },
         { "cohesion from the host", [this] { setFromHost (IDs::cohesion, 60.0f); } },
-        { "a turn of the cohesion knob", [this] { editor->cohesionSlider.setValue (70.0, juce::sendNotificationSync); } },
+        { "a turn of the cohesion knob", [this] { ui().knob (ParameterLayout::IDs::cohesion).setValue (70.0, juce::sendNotificationSync); } },
     };
 
     for (const auto& [what, edit] : edits)
@@ -189,11 +189,11 @@ TEST_F (PresetBarTest, GainMatchAndTheBarFollowARestoredState)
     juce::MemoryBlock block;
     session.getStateInformation (block);
 
-    ASSERT_FALSE (editor->gainMatchButton.getToggleState());
+    ASSERT_FALSE (ui().gainMatch().getToggleState());
     processor.setStateInformation (block.getData(), (int) block.getSize());
     bar().refresh();
 
-    EXPECT_TRUE (editor->gainMatchButton.getToggleState());
+    EXPECT_TRUE (ui().gainMatch().getToggleState());
     EXPECT_TRUE (processor.shared.autoGainEnabled.load()) << "following is not writing";
     EXPECT_EQ (processor.session.currentPreset.get().name, "Mix Glue");
     EXPECT_GT (markPixels(), 4);
@@ -229,7 +229,7 @@ TEST (PresetBarStatus, TheStandaloneSaysWhenItsAudioDeviceStopsAndWhenItRunsAgai
     NorvaneProcessor standalone;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     NorvaneEditor editor (standalone);
-    auto& bar = editor.presetBar;
+    auto& bar = EditorDriver (editor).presetBar();
     const auto tick = [&] (int times) { for (int i = 0; i < times; ++i) bar.refresh(); };
     // The bar's timer refreshes it ten times a second.
     constexpr int refreshesPerSecond = 10;

@@ -14,14 +14,14 @@ using SettingsOverlayTest = EditorTest;
 
 TEST_F (SettingsOverlayTest, GearOpensTheOverlayOnThePressAlone)
 {
-    auto* pressed = EditorTestInput::pressAt (*editor, editor->gearButton.getBounds().getCentre());
-    EXPECT_EQ (pressed, &editor->gearButton);
-    EXPECT_TRUE (editor->settingsOverlay.isVisible());
+    auto* pressed = EditorTestInput::pressAt (*editor, ui().gear().getBounds().getCentre());
+    EXPECT_EQ (pressed, &ui().gear());
+    EXPECT_TRUE (ui().overlay().isVisible());
 }
 
 TEST_F (SettingsOverlayTest, PressInsideThePanelKeepsItOpenAndJustOutsideClosesIt)
 {
-    auto& overlay = editor->settingsOverlay;
+    auto& overlay = ui().overlay();
     overlay.setVisible (true);
 
     for (const auto inside : { panelOrigin, panelOrigin + juce::Point<int> (319, 279), panelOrigin + juce::Point<int> (160, 165) })
@@ -41,20 +41,20 @@ TEST_F (SettingsOverlayTest, PressInsideThePanelKeepsItOpenAndJustOutsideClosesI
 
 TEST_F (SettingsOverlayTest, OpenOverlayCoversEveryControlIncludingTheGear)
 {
-    auto& overlay = editor->settingsOverlay;
+    auto& overlay = ui().overlay();
     overlay.setVisible (true);
 
-    for (auto* control : std::initializer_list<juce::Component*> { &editor->warmthSlider, &editor->mixSlider, &editor->resetButton, &editor->gainMatchButton })
+    for (auto* control : std::initializer_list<juce::Component*> { &ui().knob (ParameterLayout::IDs::warmth), &ui().knob (ParameterLayout::IDs::mix), &ui().reset(), &ui().gainMatch() })
         EXPECT_EQ (editor->getComponentAt (control->getBounds().getCentre()), &overlay);
 
     // The gear lies outside the panel: pressing there closes the overlay.
-    EditorTestInput::pressAt (*editor, editor->gearButton.getBounds().getCentre());
+    EditorTestInput::pressAt (*editor, ui().gear().getBounds().getCentre());
     EXPECT_FALSE (overlay.isVisible());
 }
 
 TEST_F (SettingsOverlayTest, CloseButtonHidesTheOverlay)
 {
-    auto& overlay = editor->settingsOverlay;
+    auto& overlay = ui().overlay();
     overlay.setVisible (true);
     EXPECT_EQ (editor->getComponentAt (overlay.closeButton.getBounds().getCentre()), &overlay.closeButton);
 
@@ -64,7 +64,7 @@ TEST_F (SettingsOverlayTest, CloseButtonHidesTheOverlay)
 
 TEST_F (SettingsOverlayTest, HiddenOverlayTakesNoPresses)
 {
-    EXPECT_EQ (editor->getComponentAt (editor->warmthSlider.getBounds().getCentre()), &editor->warmthSlider);
+    EXPECT_EQ (editor->getComponentAt (ui().knob (ParameterLayout::IDs::warmth).getBounds().getCentre()), &ui().knob (ParameterLayout::IDs::warmth));
     EXPECT_EQ (editor->getComponentAt (panelOrigin + juce::Point<int> (160, 150)), editor.get());
 }
 
@@ -73,7 +73,7 @@ using SettingsOverlayPaint = EditorDrawnAtTwiceItsSize;
 TEST_P (SettingsOverlayPaint, DimsTheEditorAndDrawsThePanelWithItsTexts)
 {
     const auto closed = drawEditor (juce::Colours::magenta);
-    editor->settingsOverlay.setVisible (true);
+    ui().overlay().setVisible (true);
     const auto open = drawEditor (juce::Colours::magenta);
     const auto dim = Colors::bgDeep.withAlpha ((juce::uint8) 0xb2);
 

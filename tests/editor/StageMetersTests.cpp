@@ -41,7 +41,7 @@ protected:
         if (fullScaleSampleAt >= 0)
             tone.setSample (0, fullScaleSampleAt, 1.0f);
         TestSupport::processInBlocks (processor, tone, 512);
-        editor->stageMeters.refresh();
+        ui().meters().refresh();
     }
 
     static int accentPixels (const PixelTest::Render& drawn, juce::Rectangle<float> area)
@@ -56,7 +56,7 @@ protected:
 
 TEST_F (StageMetersPaint, SitInTheTopRowsEmptyMiddle)
 {
-    EXPECT_EQ (editor->stageMeters.getBounds(), juce::Rectangle<int> (110, 90, 450, 110));
+    EXPECT_EQ (ui().meters().getBounds(), juce::Rectangle<int> (110, 90, 450, 110));
 }
 
 TEST_F (StageMetersPaint, SilenceDrawsNoBarsAndNoCorrection)
@@ -86,7 +86,7 @@ TEST_F (StageMetersPaint, ClipMarkStaysLitUntilClicked)
     play (0.25f);
     EXPECT_GT (PixelTest::countNear (draw(), mark, Colors::rose, 2), 0) << "still lit after clean audio";
 
-    EXPECT_EQ (EditorTestInput::pressAt (*editor, inputClipMark), &editor->stageMeters);
+    EXPECT_EQ (EditorTestInput::pressAt (*editor, inputClipMark), &ui().meters());
     EXPECT_EQ (PixelTest::countNear (draw(), mark, Colors::rose, 2), 0);
 }
 

@@ -1,6 +1,7 @@
 // Every thread a host drives the plug-in from, at once. Run under ThreadSanitizer too, where a
 // data race on anything they share fails the run.
 
+#include "editor/EditorParts.h"
 #include "editor/PluginEditor.h"
 #include "ReliabilityTestUtils.h"
 #include "Processing.h"
@@ -112,7 +113,7 @@ void cycleEditors (NorvaneProcessor& processor, Progress& progress)
 
     juce::Timer::callAfterDelay (editorOpenMilliseconds, [&processor, &progress, editor]
     {
-        auto& meters = dynamic_cast<NorvaneEditor&> (*editor).stageMeters;
+        auto& meters = *EditorParts::find<StageMeters> (*editor);
         meters.refresh();
         acknowledgeClip (processor.meters().output);
         ++progress.meterReads;

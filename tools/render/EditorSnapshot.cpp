@@ -3,18 +3,13 @@
 #include "DemoSignal.h"
 #include "OfflineRender.h"
 #include "PngFile.h"
-#include "editor/PluginEditor.h"
+#include "editor/EditorParts.h"
 
 namespace
 {
 juce::Slider* knobOf (juce::AudioProcessorEditor& editor, const juce::String& parameterId)
 {
-    if (auto* norvane = dynamic_cast<NorvaneEditor*> (&editor))
-        for (const auto& description : NorvaneEditor::knobTable())
-            if (description.parameterId == parameterId)
-                return &(norvane->*(description.slider));
-
-    return nullptr;
+    return EditorParts::find<juce::Slider> (editor, parameterId);
 }
 
 // A press without a move, as the pointer resting on the knob's centre with the button down.
