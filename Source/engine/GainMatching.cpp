@@ -28,7 +28,8 @@ bool hasFiniteState (const GainMatching& matching) noexcept
     return allFinite (matching.autoGainInputSum, matching.autoGainOutputSum, matching.autoGainValue);
 }
 
-void applyGainMatching (GainMatching& matching, const float* const* reference, float* const* channels, int numChannels, int numSamples) noexcept
+void applyGainMatching (GainMatching& matching, const float* const* reference, float* const* channels, int numChannels, int numSamples,
+                        float* appliedGains) noexcept
 {
     if (matching.autoGainWindowLength == 0)
         return;
@@ -67,5 +68,8 @@ void applyGainMatching (GainMatching& matching, const float* const* reference, f
 
         for (int c = 0; c < numChannels; ++c)
             channels[c][i] *= (float) m.autoGainValue;
+
+        if (appliedGains != nullptr)
+            appliedGains[i] = (float) m.autoGainValue;
     }
 }

@@ -29,5 +29,7 @@ void clearState (GainMatching& matching) noexcept;
 
 bool hasFiniteState (const GainMatching& matching) noexcept;
 
-// Scales the block so its level follows the level of `reference`, the chain's input.
-void applyGainMatching (GainMatching& matching, const float* const* reference, float* const* channels, int numChannels, int numSamples) noexcept;
+// Scales the block so its level follows the level of `reference`, the chain's input. The gain
+// of each sample also goes to appliedGains, when given, for a path that must be scaled alike.
+void applyGainMatching (GainMatching& matching, const float* const* reference, float* const* channels, int numChannels, int numSamples,
+                        float* appliedGains = nullptr) noexcept;

@@ -102,6 +102,7 @@ namespace
 
         for (auto* oversampler : { chain.oversampler2x.get(), chain.oversampler4x.get() })
             clearState (*oversampler);
+        clearResampling (chain.deltaPath);
 
         start (chain.dryPath, chain.modeLatency[(size_t) chain.preparedMode]);
         chain.bypassFade.delaySamples = chain.dryPath.dryDelaySamples;
@@ -160,6 +161,7 @@ namespace
         alignUpsampledDry (chain.dryPath, up, chain.transientSoftener.delayLength, numChannels, upsampledLength);
         runStages (chain, up[0], up[numChannels - 1], numChannels, upsampledLength);
         mixInto (chain.dryPath, chain.mixSmoother, up, numChannels, upsampledLength, oversampler.factor);
+        takeDifference (chain.deltaPath, up, chain.dryPath.aligned.getArrayOfReadPointers(), numChannels, numSamples, oversampler.factor);
 
         downsample (oversampler, host, numChannels, numSamples);
     }
@@ -176,12 +178,35 @@ namespace
         // The resampling filters cannot be inspected, but they filter exactly what enters and
         // leaves the stages, so they went non-finite together with them.
         if (std::find (std::begin (cleared), std::end (cleared), true) != std::end (cleared))
+        {
             for (auto* oversampler : { chain.oversampler2x.get(), chain.oversampler4x.get() })
                 if (oversampler != nullptr)
                     clearState (*oversampler);
+            clearResampling (chain.deltaPath);
+        }
 
         clearIfNotFinite (chain.gainMatching);
         clearIfNotFinite (chain.dcBlocker);
+        clearIfNotFinite (chain.deltaPath);
+    }
+
+    // Everything after the mix, for the output and, alike, for the delta.
+    void finishOutput (SignalChain& chain, float* const* channels, int numChannels, int numSamples, bool gainMatch) noexcept
+    {
+        auto& delta = chain.deltaPath;
+
+        if (gainMatch)
+        {
+            applyGainMatching (chain.gainMatching, chain.dryPath.dryBuffer.getArrayOfReadPointers(), channels, numChannels, numSamples,
+                               delta.gainMatchingGains.data());
+            scaleByGainMatching (delta, numChannels, numSamples);
+        }
+
+        applyDcBlocker (chain.dcBlocker, channels, numChannels, numSamples);
+        blockDc (delta, numChannels, numSamples);
+
+        applyOutputGain (delta, chain.outputGainSmoother, numChannels, numSamples);
+        applySmoothedGain (chain.outputGainSmoother, channels, numChannels, numSamples);
     }
 
     // The signal flow of one piece of a block.
@@ -207,6 +232,7 @@ namespace
         {
             startStageControlsAtTargets (chain);
             startAt (chain.bypassFade, bypassed);
+            startAt (chain.deltaPath, controls.delta);
         }
 
         if (auto* oversampler = oversamplerFor (chain, chain.preparedMode))
@@ -218,13 +244,11 @@ namespace
             runStages (chain, channels[0], channels[(size_t) (numChannels - 1)], numChannels, numSamples);
             alignKeptDry (chain.dryPath, chain.dryPath.dryDelaySamples, numChannels, numSamples);
             mixInto (chain.dryPath, chain.mixSmoother, channels.data(), numChannels, numSamples, 1);
+            takeDifference (chain.deltaPath, channels.data(), chain.dryPath.aligned.getArrayOfReadPointers(), numChannels, numSamples, 1);
         }
 
-        if (controls.gainMatch)
-            applyGainMatching (chain.gainMatching, chain.dryPath.dryBuffer.getArrayOfReadPointers(), channels.data(), numChannels, numSamples);
-
-        applyDcBlocker (chain.dcBlocker, channels.data(), numChannels, numSamples);
-        applySmoothedGain (chain.outputGainSmoother, channels.data(), numChannels, numSamples);
+        finishOutput (chain, channels.data(), numChannels, numSamples, controls.gainMatch);
+        listen (chain.deltaPath, controls.delta, channels.data(), numChannels, numSamples);
         applyBypass (chain.bypassFade, bypassed, channels.data(), numChannels, numSamples);
         measureBlock (chain.outputMeter, chain.meterValues.output, channels.data(), numChannels, numSamples);
         clearNonFiniteState (chain);
@@ -258,6 +282,7 @@ void prepare (SignalChain& chain, double sampleRate, int maximumBlockSize, int n
     const auto oversampledNeed = oversampledBlockSize + lookaheadLength (hostRate * oversamplingFactor (2));
     prepare (chain.dryPath, numChannels, blockSize, oversampledBlockSize, juce::jmax (blockSize + longestLatency, oversampledNeed) + 1);
     prepare (chain.bypassFade, numChannels, blockSize, longestLatency, hostRate);
+    prepare (chain.deltaPath, numChannels, blockSize, hostRate);
     chain.dcBlocker.pole = dcBlockerPole (hostRate);
     clearState (chain.dcBlocker);
     prepare (chain.inputMeter, hostRate);

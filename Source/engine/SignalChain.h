@@ -7,6 +7,7 @@
 #include "dsp/TransientSoftener.h"
 #include "dsp/WarmthCompressor.h"
 #include "BypassFade.h"
+#include "DeltaPath.h"
 #include "DryPath.h"
 #include "GainMatching.h"
 #include "HalfBandOversampler.h"
@@ -34,11 +35,12 @@ struct ChainControls
     float stereoFocus = 0.0f;
     int oversampling = 0; // 0 Off, 1 2x, 2 4x
     bool gainMatch = false;
+    bool delta = false; // the output plays what the processed path adds
 };
 
 // The whole signal path: input gain, the dry path, the five stages at the host rate or
-// oversampled, the mix, gain matching, the DC blocker, output gain, the host's bypass and the
-// meters. Everything any oversampling mode needs is made at preparation, so that the audio
+// oversampled, the mix, gain matching, the DC blocker, output gain, the delta, the host's bypass
+// and the meters. Everything any oversampling mode needs is made at preparation, so that the audio
 // thread switches modes without allocating.
 struct SignalChain
 {
@@ -59,6 +61,7 @@ struct SignalChain
     GainMatching gainMatching;
     DcBlocker dcBlocker;
     DryPath dryPath;
+    DeltaPath deltaPath;
     BypassFade bypassFade;
     LevelMeter inputMeter;
     LevelMeter outputMeter;

@@ -12,6 +12,10 @@ struct SharedWithEditor
     // The gain-match switch: the instance's, not a preset's; the edit session changes it.
     std::atomic<bool> autoGainEnabled { false };
 
+    // Whether the output plays only what the processed path adds: a listening aid of the
+    // editor's, never saved, so a session always opens to the normal output.
+    std::atomic<bool> listeningToDelta { false };
+
     // The latency the host was last told, for the editor to show: the framework's own figure
     // may be written by a host's thread while the editor reads it.
     std::atomic<int> latencySamples { 0 };

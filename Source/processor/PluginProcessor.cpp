@@ -99,7 +99,7 @@ ChainControls NorvaneProcessor::controls() const noexcept
     return { load (inputGainParam),   load (outputGainParam),        load (mixParam),          load (warmthParam),
              load (characterParam),   load (transientSoftnessParam), load (attackSmoothParam), load (spectralTiltParam),
              load (presenceParam),    load (cohesionParam),          load (stereoFocusParam),  (int) load (oversamplingParam),
-             shared.autoGainEnabled.load (std::memory_order_relaxed) };
+             shared.autoGainEnabled.load (std::memory_order_relaxed), shared.listeningToDelta.load (std::memory_order_relaxed) };
 }
 
 void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
