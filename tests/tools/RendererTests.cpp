@@ -60,6 +60,36 @@ TEST_F (RendererTest, OutputIsAlignedWithTheInputUnlessLatencyIsKept)
     EXPECT_GT (peakOf (raw), 1030);
 }
 
+// With --delta the file holds what the settings add: nothing for neutral settings, and for a
+// preset the output minus the same preset's output at mix 0, both aligned with the input.
+TEST_F (RendererTest, DeltaWritesWhatTheSettingsAdd)
+{
+    const auto in = writeWav ("in.wav", songMaterial (2, 48000, 48000.0), 48000.0);
+    const auto render = [&] (const juce::String& out, juce::StringArray extra)
+    {
+        juce::StringArray arguments { in.getFullPathName(), path (out), "--set", "oversampling=2x", "--quiet" };
+        arguments.addArray (extra);
+        const auto result = runRenderer (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return readWav (folder.getChildFile (out));
+    };
+
+    EXPECT_LT (peakOf (render ("neutral.wav", { "--delta" })), 1.0e-6f);
+
+    const auto normal = render ("normal.wav", { "--preset", "Tape Console" });
+    const auto dry = render ("dry.wav", { "--preset", "Tape Console", "--set", "mix=0" });
+    auto delta = render ("delta.wav", { "--preset", "Tape Console", "--delta" });
+    EXPECT_GT (peakOf (delta), 0.01f);
+
+    for (int ch = 0; ch < 2; ++ch)
+        delta.addFrom (ch, 0, dry, ch, 0, dry.getNumSamples());
+    EXPECT_LT (maxDifference (delta, normal).worst, 1.0e-6f) << maxDifference (delta, normal);
+
+    const auto refused = runRenderer ({ "--plot", path ("plot.png"), "--delta" });
+    EXPECT_NE (refused.exitCode, 0);
+    EXPECT_TRUE (refused.output.contains ("--delta")) << refused.output;
+}
+
 TEST_F (RendererTest, SavesTheStateBlockOfTheRenderedSettings)
 {
     const auto in = writeWav ("in.wav", testSignal (2, 1000, 44100.0), 44100.0);

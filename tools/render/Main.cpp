@@ -16,7 +16,7 @@ namespace
 {
 const char* const usage =
     "usage: norvane-render IN OUT [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
-    "                      [--block-size N] [--sample-format 16|24|32f] [--keep-latency] [--quiet]\n"
+    "                      [--block-size N] [--sample-format 16|24|32f] [--keep-latency] [--delta] [--quiet]\n"
     "                      [--save-state FILE] [--settings-after-prepare]\n"
     "       norvane-render --out-dir DIR [--format wav|aif|aiff|flac] [--jobs N] [options as above] IN...\n"
     "       norvane-render --plot FILE.png [--plot-size WxH] [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
@@ -35,6 +35,7 @@ const char* const optionsHelp =
     "  --block-size N            samples per processed block, as a host's buffer (default 512)\n"
     "  --sample-format 16|24|32f the output's samples (default 32f where the format stores it, else the input's)\n"
     "  --keep-latency            write the raw stream, latency included, instead of aligning it with the input\n"
+    "  --delta                   write only what the processing adds: the output minus the dry signal\n"
     "  --quiet                   no progress line, only the summary lines\n"
     "  --save-state FILE         also write the state block the processor saves for these settings\n"
     "  --settings-after-prepare  restore the settings after preparing the processor, as an LV2 host does\n"
@@ -169,6 +170,9 @@ juce::Result checkCombination (const Options& options)
     if (options.readout.isNotEmpty() && options.snapshot == juce::File())
         return fail ("--readout shows a knob's readout in --snapshot; give it with --snapshot");
 
+    if (options.render.settings.delta && options.plot != juce::File())
+        return fail ("--plot measures the settings themselves; --delta is for rendering audio");
+
     if (pictures)
         return juce::Result::ok();
 
@@ -205,6 +209,8 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
             options.render.keepLatency = true;
         else if (arg == "--settings-after-prepare")
             options.render.settingsAfterPrepare = options.render.keepLatency = true;
+        else if (arg == "--delta")
+            options.render.settings.delta = true;
         else if (arg == "--quiet")
             options.quiet = true;
         else if (arg.startsWith ("-") && arg != "-")

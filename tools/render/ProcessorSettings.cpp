@@ -150,6 +150,8 @@ juce::Result configure (NorvaneProcessor& processor, const ProcessorSettings& se
 
     if (settings.gainMatch.isNotEmpty())
         processor.shared.autoGainEnabled = settings.gainMatch == "on";
+
+    processor.shared.listeningToDelta = settings.delta;
     return juce::Result::ok();
 }
 
@@ -164,5 +166,7 @@ juce::String settingsText (NorvaneProcessor& processor)
     }
 
     changed.add (juce::String ("gain-match=") + (processor.shared.autoGainEnabled ? "on" : "off"));
+    if (processor.shared.listeningToDelta)
+        changed.add ("delta");
     return changed.joinIntoString (" ");
 }

@@ -4,12 +4,14 @@
 
 // The settings a render, a snapshot or a plot applies to a fresh processor, in the order given
 // on the command line: a preset first, then single parameters, then the gain-match switch.
+// With delta, the output is only what the processing adds.
 struct ProcessorSettings
 {
     juce::String preset;
     juce::StringArray settingOrder;
     juce::StringPairArray settings;
     juce::String gainMatch;
+    bool delta = false;
 
     // Parses "id=value"; a later value for the same id replaces an earlier one.
     juce::Result addSetting (const juce::String& assignment);
@@ -25,7 +27,8 @@ juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameO
 // when it restores them.
 juce::Result configure (NorvaneProcessor& processor, const ProcessorSettings& settings);
 
-// The parameters that differ from their defaults and the gain-match switch, as id=value text.
+// The parameters that differ from their defaults and the gain-match switch, as id=value text,
+// and "delta" while the output plays the delta.
 juce::String settingsText (NorvaneProcessor& processor);
 
 // A parameter's range as text: "Off/2x/4x" or "-9.6 to 9.6".
