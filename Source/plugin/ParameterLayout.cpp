@@ -132,3 +132,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     return layout;
 }
 }
+
+std::unique_ptr<juce::AudioParameterBool> ParameterLayout::createBypassParameter()
+{
+    // The framework numbers a VST3 parameter by the 31-based hash of its ID; this one's is 'byps'.
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass10tsxlm", 1 }, "Bypass", false);
+}

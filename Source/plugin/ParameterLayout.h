@@ -32,4 +32,11 @@ namespace ParameterLayout
     }
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // The bypass: the host's (VST3, AU) and the editor's switch, one state. It is not one of the
+    // parameters above, which make the sound: presets, the A/B slots and undo leave it alone, and
+    // only the session's state keeps it. Its ID gives the VST3 parameter number that hosts knew
+    // the framework's own bypass by, 'byps', so their automation and saved values of the bypass
+    // still reach it.
+    std::unique_ptr<juce::AudioParameterBool> createBypassParameter();
 }

@@ -11,6 +11,7 @@
 struct SessionSettings
 {
     bool gainMatch = false;
+    bool bypassed = false; // written only while bypassed, so older states save unchanged
     float editorZoom = 0.0f; // 0: none chosen, and none written, so older states save unchanged
     PresetStatus preset;
     bool slotBActive = false;
@@ -27,6 +28,6 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, const SessionSe
 // Replaces the parameters with those a state block holds and gives back its session settings.
 // Parameters the block leaves out, or gives no number, keep their present values; so do the
 // gain-match switch and the zoom when the block has none. A block that is not a state of this
-// plug-in changes nothing and gives nothing back.
+// plug-in changes nothing and gives nothing back. A block without the bypass plays.
 std::optional<SessionSettings> readState (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters,
                                           const SessionSettings& present);

@@ -12,6 +12,10 @@ struct SharedWithEditor
     // The gain-match switch: the instance's, not a preset's; the edit session changes it.
     std::atomic<bool> autoGainEnabled { false };
 
+    // Whether the host bypasses through its own means rather than the bypass parameter (an LV2
+    // host's enable port), as the last block showed.
+    std::atomic<bool> bypassedByHost { false };
+
     // Whether the output plays only what the processed path adds: a listening aid of the
     // editor's, never saved, so a session always opens to the normal output.
     std::atomic<bool> listeningToDelta { false };

@@ -104,14 +104,21 @@ ChainControls NorvaneProcessor::controls() const noexcept
 
 void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    process (buffer, false);
+    shared.bypassedByHost.store (false, std::memory_order_relaxed);
+    process (buffer, bypassParameter->get());
 }
 
-// A plug-in with latency must keep a bypassed track in time: the host's bypass gives the
-// input delayed by the reported latency, through a short fade.
+// A plug-in with latency must keep a bypassed track in time: the bypass gives the input
+// delayed by the reported latency, through a short fade.
 void NorvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    shared.bypassedByHost.store (true, std::memory_order_relaxed);
     process (buffer, true);
+}
+
+juce::AudioProcessorParameter* NorvaneProcessor::getBypassParameter() const
+{
+    return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter.get();
 }
 
 // A change of the oversampling choice switches the engine on the audio thread; the host learns
@@ -133,7 +140,7 @@ void NorvaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
 
 SessionSettings NorvaneProcessor::sessionSettings() const
 {
-    return { shared.autoGainEnabled.load (std::memory_order_relaxed), shared.editorZoom.load (std::memory_order_relaxed),
+    return { shared.autoGainEnabled.load (std::memory_order_relaxed), bypassParameter->get(), shared.editorZoom.load (std::memory_order_relaxed),
              session.currentPreset.get(), session.activeSlot() == EditSession::Slot::b, session.inactiveSlot() };
 }
 
@@ -155,6 +162,7 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
         latencyReport.tellNow (latency);
 
     shared.autoGainEnabled.store (restored->gainMatch, std::memory_order_relaxed);
+    bypassParameter->setValueNotifyingHost (restored->bypassed ? 1.0f : 0.0f);
     shared.editorZoom.store (restored->editorZoom, std::memory_order_relaxed);
     session.currentPreset.set (restored->preset);
     session.restore (restored->slotBActive ? EditSession::Slot::b : EditSession::Slot::a, restored->inactiveSlot);

@@ -6,6 +6,7 @@
 #include "presets/EditSession.h"
 #include "engine/LatencyReport.h"
 #include "engine/SignalChain.h"
+#include "plugin/ParameterLayout.h"
 #include "plugin/ProcessorState.h"
 #include "plugin/SharedWithEditor.h"
 #include "plugin/StandaloneDeviceKeeper.h"
@@ -44,6 +45,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The bypass, named to every wrapper but the LV2's: that one would set it from its host's
+    // enable port at every block, undoing the editor's switch. There the host's own bypass calls
+    // processBlockBypassed, and the switch is the plug-in's own.
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
    #if JUCE_MAJOR_VERSION >= 8
     juce::VST3ClientExtensions* getVST3ClientExtensions() override { return this; }
    #endif
@@ -55,6 +61,9 @@ public:
 
     // The signal path, which the processor hands the controls and each block.
     SignalChain engine;
+
+    // The bypass that the editor's switch and, but in the LV2, the host's bypass set.
+    juce::AudioParameterBool& bypass() noexcept { return *bypassParameter; }
 
     // What the meters show, as the last processed block left it.
     const MeterValues& meters() const noexcept { return engine.meterValues; }
@@ -77,6 +86,7 @@ private:
     std::atomic<float>* stereoFocusParam = nullptr;
     std::atomic<float>* oversamplingParam = nullptr;
 
+    std::unique_ptr<juce::AudioParameterBool> bypassParameter = ParameterLayout::createBypassParameter();
     Vst3HostEcho vst3HostEcho;
     std::unique_ptr<StandaloneDeviceKeeper> standaloneDeviceKeeper;
 

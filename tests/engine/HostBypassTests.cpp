@@ -11,12 +11,22 @@ class HostBypass : public ::testing::TestWithParam<RateAndMode>
 {
 };
 
-// Processes the input in blocks; `bypassedFrom(start)` says whether the host bypasses the
-// block that starts there.
+// How a bypass reaches the processor: a host calls processBlockBypassed (an LV2 host, by its
+// enable port), or the bypass parameter is set (a VST3 host's bypass, or the editor's switch).
+enum class BypassBy
+{
+    hostCall,
+    parameter
+};
+
+// Processes the input in blocks; `bypassedFrom(start)` says whether the block that starts
+// there is bypassed.
 template <typename BypassRule>
-juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const RateAndMode& c, int& latency, BypassRule bypassedFrom)
+juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const RateAndMode& c, int& latency, BypassRule bypassedFrom,
+                                 BypassBy by = BypassBy::hostCall, bool delta = false)
 {
     NorvaneProcessor processor;
+    processor.shared.listeningToDelta = delta;
     engageEveryStage (processor, StandardStages::strong);
     chooseOversampling (processor, c.mode);
     processor.prepareToPlay (c.rate, 256);
@@ -30,10 +40,19 @@ juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const Ra
         juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start,
                                         juce::jmin (256, output.getNumSamples() - start));
 
-        if (bypassedFrom (start))
-            processor.processBlockBypassed (block, midi);
-        else
+        if (by == BypassBy::parameter)
+        {
+            processor.bypass().setValueNotifyingHost (bypassedFrom (start) ? 1.0f : 0.0f);
             processor.processBlock (block, midi);
+        }
+        else if (bypassedFrom (start))
+        {
+            processor.processBlockBypassed (block, midi);
+        }
+        else
+        {
+            processor.processBlock (block, midi);
+        }
     }
 
     return output;
@@ -159,6 +178,22 @@ TEST_P (HostBypass, CrossesOverInExactlyTenMillisecondsBothWays)
 
         EXPECT_EQ (afterFade, 0.0f);
     }
+}
+
+// The editor's switch and a VST3 host's bypass set the bypass parameter; it sounds exactly like
+// the bypass an LV2 host calls for, fades included, and it wins over the delta.
+TEST_P (HostBypass, TheBypassParameterSoundsLikeTheHostsCallAndWinsOverTheDelta)
+{
+    const auto c = GetParam();
+    const auto input = testSignal (2, 16384, c.rate);
+    const auto toggled = [] (int start) { return (start / 4096) % 2 == 1; };
+    int latency = 0;
+
+    const auto byCall = render (input, c, latency, toggled);
+    EXPECT_EQ (maxDifference (render (input, c, latency, toggled, BypassBy::parameter), byCall).worst, 0.0f);
+
+    const auto bypassedDelta = render (input, c, latency, [] (int) { return true; }, BypassBy::parameter, true);
+    EXPECT_EQ (maxDifference (bypassedDelta, delayed (input, latency)).worst, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndModes, HostBypass,

@@ -504,3 +504,43 @@ TEST (PluginState, RestoreWhileAnotherThreadProcessesBlocks)
     expectValues (processor, second);
     EXPECT_TRUE (processor.shared.autoGainEnabled.load());
 }
+
+// The bypass belongs to the session: a state keeps it only while it is on, so states saved
+// before it existed, and every state saved playing, keep their bytes; one without it plays.
+TEST (PluginState, TheSessionKeepsTheBypassOnlyWhileItIsOn)
+{
+    NorvaneProcessor bypassed;
+    bypassed.bypass().setValueNotifyingHost (1.0f);
+    juce::MemoryBlock on;
+    bypassed.getStateInformation (on);
+    EXPECT_TRUE (juce::AudioProcessor::getXmlFromBinary (on.getData(), (int) on.getSize())->getBoolAttribute ("bypassed"));
+
+    NorvaneProcessor reopened;
+    reopened.setStateInformation (on.getData(), (int) on.getSize());
+    EXPECT_TRUE (reopened.bypass().get());
+
+    NorvaneProcessor playing;
+    juce::MemoryBlock off;
+    playing.getStateInformation (off);
+    EXPECT_FALSE (juce::AudioProcessor::getXmlFromBinary (off.getData(), (int) off.getSize())->hasAttribute ("bypassed"));
+
+    reopened.setStateInformation (off.getData(), (int) off.getSize());
+    EXPECT_FALSE (reopened.bypass().get()) << "a state without the bypass plays";
+}
+
+// Every wrapper is told of the bypass but the LV2's, which would set it from its host's enable
+// port at every block; the LV2 host's bypass reaches the processor as processBlockBypassed.
+TEST (PluginState, TheBypassIsNamedToEveryWrapperButTheLv2s)
+{
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_VST3,
+                                juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_LV2 })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        NorvaneProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        const auto isLv2 = wrapper == juce::AudioProcessor::wrapperType_LV2;
+        EXPECT_EQ (processor.getBypassParameter(), isLv2 ? nullptr : &processor.bypass()) << processor.getWrapperTypeDescription (wrapper);
+        EXPECT_EQ (processor.getParameters().size(), 12) << "the bypass is not one of the sound's parameters";
+    }
+}
