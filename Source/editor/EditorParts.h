@@ -8,6 +8,8 @@ namespace EditorParts
 {
 inline const juce::String gainMatch { "gainMatch" };
 inline const juce::String reset { "reset" };
+inline const juce::String bypass { "bypass" };
+inline const juce::String delta { "delta" };
 
 // The first component in the tree under root, depth first in child order, that is a T and, if
 // an ID is given, carries it.

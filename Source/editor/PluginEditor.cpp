@@ -26,6 +26,7 @@ NorvaneEditor::NorvaneEditor (NorvaneProcessor& p) : AudioProcessorEditor (p), n
     };
     addAndMakeVisible (presetBar);
     addAndMakeVisible (compareBar);
+    addAndMakeVisible (listeningSwitches);
 
     setUpResetButton();
     setUpSettingsOverlay();
@@ -89,6 +90,7 @@ void NorvaneEditor::followProcessor()
 {
     settingsOverlay.showLatency (norvaneProcessor.shared.latencySamples.load (std::memory_order_relaxed), norvaneProcessor.getSampleRate());
     compareBar.refresh();
+    listeningSwitches.refresh();
 }
 
 void NorvaneEditor::setUpGainMatchButton()
@@ -193,6 +195,7 @@ void NorvaneEditor::resized()
     zoomCorner.setBounds (w - 16, getHeight() - 16, 16, 16);
     presetBar.setBounds (232, 8, w - 351, 24);
     compareBar.setBounds (w - 170, 58, 150, 20);
+    listeningSwitches.setBounds (w - 282, 60, 104, 16);
     settingsOverlay.setBounds (getLocalBounds());
 }
 

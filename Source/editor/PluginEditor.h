@@ -3,6 +3,7 @@
 #include "CompareBar.h"
 #include "GearButton.h"
 #include "KnobPanel.h"
+#include "ListeningSwitches.h"
 #include "PresetBar.h"
 #include "processor/PluginProcessor.h"
 #include "QuorinAudio/SoftwareLookAndFeel.h"
@@ -13,8 +14,8 @@
 
 #include <memory>
 
-// The plug-in window: the knob panel, GAIN MATCH, RESET, undo and redo, A/B compare, the
-// presets, the meters and the settings overlay, drawn at the user's zoom. The keyboard belongs
+// The plug-in window: the knob panel, GAIN MATCH, RESET, undo and redo, A/B compare, BYPASS and
+// DELTA, the presets, the meters and the settings overlay, drawn at the user's zoom. The keyboard belongs
 // to the host: no control keeps the focus after a click, and the editor takes only its own
 // shortcuts, undo and redo. Tests and tools find its controls in its component tree
 // (EditorParts).
@@ -60,6 +61,7 @@ private:
     GearButton gearButton;
     PresetBar presetBar { norvaneProcessor };
     CompareBar compareBar { norvaneProcessor.session };
+    ListeningSwitches listeningSwitches { norvaneProcessor.bypass(), norvaneProcessor.shared };
     juce::TextButton resetButton { "RESET" };
     ZoomCorner zoomCorner;
     SettingsOverlay settingsOverlay;

@@ -30,6 +30,8 @@ public:
     SettingsOverlay& overlay() const { return part<SettingsOverlay>(); }
     PresetBar& presetBar() const { return part<PresetBar>(); }
     CompareBar& compareBar() const { return part<CompareBar>(); }
+    juce::TextButton& bypass() const { return part<juce::TextButton> (EditorParts::bypass); }
+    juce::TextButton& delta() const { return part<juce::TextButton> (EditorParts::delta); }
     GearButton& gear() const { return part<GearButton>(); }
     StageMeters& meters() const { return part<StageMeters>(); }
     ZoomCorner& zoomCorner() const { return part<ZoomCorner>(); }

@@ -192,7 +192,8 @@ TEST_F (EditorLayout, ChildrenStackFromKnobsAtTheBackToTheOverlayInFront)
     EXPECT_EQ (panel.getBounds(), editor->getLocalBounds()) << "the knobs lie in the editor's own coordinates";
 
     const std::vector<juce::Component*> expected { &panel, &ui().gainMatch(), &ui().meters(), &ui().gear(), &ui().presetBar(),
-                                                   &ui().compareBar(), &ui().reset(), &ui().zoomCorner(), &ui().overlay() };
+                                                   &ui().compareBar(), &ui().part<ListeningSwitches>(), &ui().reset(), &ui().zoomCorner(),
+                                                   &ui().overlay() };
 
     std::vector<juce::Component*> actual;
     for (auto* child : editor->getChildren())

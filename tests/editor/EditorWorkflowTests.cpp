@@ -70,7 +70,7 @@ TEST_F (EditorWorkflow, NoTextOverlapsAnotherOrAControlAtAnyZoom)
         setFromHost (id, value);
 
     const std::vector<juce::Component*> controls { &ui().meters(), &ui().presetBar(), &ui().compareBar(), &ui().gainMatch(),
-                                                   &ui().reset(), &ui().gear() };
+                                                   &ui().reset(), &ui().gear(), &ui().part<ListeningSwitches>() };
 
     for (const auto zoom : { 0.75f, 1.0f, 2.0f })
     {
