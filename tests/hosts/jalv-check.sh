@@ -17,6 +17,10 @@
 #       after a click on the next-preset button, Return, Space and the arrow keys change no
 #       preset and no value (the editor looks the same); Ctrl+Z takes the preset step back, and
 #       a knob drag then Ctrl+Z leave the editor as it was before the drag.
+#   jalv-check.sh listening BUNDLE URI
+#       with a sine playing into the plug-in and the OUT knob turned down, a click on BYPASS
+#       gives the input's own level back, a second click the turned-down level, and a click on
+#       DELTA silence: neutral stages add nothing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/host-env.sh"
@@ -269,10 +273,91 @@ check_overlay_undo()
     echo "ok: Ctrl+Y gave 2x back"
 }
 
+# The RMS level of one channel of a signal, 0 to 1, or its peak, from a second of it
+# recorded from two JACK ports.
+recorded_level()
+{
+    local what="$1" left="$2" right="$3"
+    timeout 20 jack_rec -f "$work/recorded.wav" -d 1 -b 32 "$left" "$right" >/dev/null 2>&1 || return 1
+    sox "$work/recorded.wav" -n remix 1 stat 2>&1 | awk -v what="$what" '
+        what == "rms" && /^RMS +amplitude/ { print $3 }
+        what == "peak" && /^Maximum amplitude/ { print $3 }'
+}
+
+output_level() { recorded_level "$1" Norvane:audio_out_1 Norvane:audio_out_2; }
+
+# Whether a level compares with a bound as given: "below" or "near" (within 2 %).
+level_is()
+{
+    awk -v level="$1" -v how="$2" -v bound="$3" 'BEGIN {
+        if (level == "") exit 1
+        if (how == "below") exit !(level < bound)
+        exit !(level > bound * 0.98 && level < bound * 1.02) }'
+}
+
+# Waits, recording again and again, until the output's level meets the bound: the audio thread
+# takes a change within a block or two, plus the 10 ms a switch glides.
+expect_output()
+{
+    local what="$1" how="$2" bound="$3" message="$4" level=""
+    output_meets() { level="$(output_level "$what")"; level_is "$level" "$how" "$bound"; }
+    local tries
+    for ((tries = 0; tries < 30; tries++)); do
+        output_meets && return 0
+    done
+    fail "$message (output $what $level, wanted $how $bound)"
+}
+
+click_in_editor()
+{
+    xdotool mousemove --window "$1" "$2" "$3" sleep 0.3 mousedown 1 sleep 0.2 mouseup 1 sleep 0.2 mousemove 1270 1010
+}
+
+check_listening()
+{
+    require_tools jack_simple_client jack_connect jack_rec sox
+    local editor="" size="735x504"
+    find_editor() { editor="$(find_window_of_size "$jalv_window" "$size")"; [ -n "$editor" ]; }
+    wait_for 100 find_editor || fail "no $size editor inside jalv's window"
+    expect_window_shows "$editor" expect_editor_at_rest 0 0
+
+    jack_simple_client >"$work/sine.log" 2>&1 &
+    started_pids+=("$!")
+    sine_ready() { jack_lsp 2>/dev/null | grep -qx "jack_simple_client:output2"; }
+    wait_for 200 sine_ready || fail "the sine client made no ports: $(cat "$work/sine.log")"
+    jack_connect jack_simple_client:output1 Norvane:audio_in_1
+    jack_connect jack_simple_client:output2 Norvane:audio_in_2
+    local input
+    input="$(recorded_level rms jack_simple_client:output1 jack_simple_client:output2)"
+    level_is "$input" below 1 && ! level_is "$input" below 0.05 || fail "the sine plays at $input"
+    expect_output rms near "$input" "at its defaults the plug-in did not pass the sine at its level"
+
+    # OUT down by a fifth of its travel.
+    xdotool mousemove --window "$editor" 610 137 sleep 0.2 mousedown 1 sleep 0.2 mousemove_relative 0 25 sleep 0.2 \
+        mousemove_relative 0 25 sleep 0.2 mouseup 1 mousemove 1270 1010
+    local half
+    half="$(awk -v level="$input" 'BEGIN { print level * 0.7 }')"
+    expect_output rms below "$half" "turning OUT down did not lower the output"
+    local lowered
+    lowered="$(output_level rms)"
+
+    click_in_editor "$editor" 479 68
+    expect_output rms near "$input" "a click on BYPASS did not give the input's level back"
+    echo "ok: a click on BYPASS gave the input as it came in"
+    click_in_editor "$editor" 479 68
+    expect_output rms near "$lowered" "a second click on BYPASS did not give the processed output back"
+    echo "ok: a second click gave the processed output back"
+
+    click_in_editor "$editor" 534 68
+    expect_output peak below 0.00001 "a click on DELTA did not give silence for neutral stages"
+    echo "ok: a click on DELTA gave silence: neutral stages add nothing"
+}
+
 case "$mode" in
     instantiate) check_instantiate ;;
     keys) check_keys ;;
     overlay-undo) check_overlay_undo ;;
+    listening) check_listening ;;
     editor) check_editor ;;
     zoomed) check_editor && check_resize_corner ;;
     *) fail "unknown mode $mode" ;;
