@@ -1,3 +1,4 @@
+#include "DemoSignal.h"
 #include "OfflineRender.h"
 #include "ProcessorProbe.h"
 #include "RendererRun.h"
@@ -731,4 +732,27 @@ TEST (ManualFigures, SoftenerOnSteadySines)
         EXPECT_NEAR (*std::max_element (cuts.begin(), cuts.end()), row.most, 0.06) << "the most it takes off";
         EXPECT_NEAR (cuts[6], row.most, 0.06) << "the most is at 2.5 kHz";
     }
+}
+
+// The manual's figure for the delta: on the demo phrase, what Tape Console adds measures about
+// 9 dB below its output, RMS over both channels.
+TEST (ManualFigures, DeltaOfTapeConsoleOnTheDemoPhrase)
+{
+    const auto demo = makeDemoSignal (48000.0, 8.0);
+    const auto rmsDecibels = [&] (bool delta)
+    {
+        NorvaneProcessor processor;
+        applySettings (processor.apvts, settingsOf (*findFactoryPreset ("Tape Console")));
+        processor.shared.listeningToDelta = delta;
+        const auto output = renderOffline (processor, demo, {});
+
+        double power = 0.0;
+        for (int ch = 0; ch < output.getNumChannels(); ++ch)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                power += (double) output.getSample (ch, i) * output.getSample (ch, i);
+        return 10.0 * std::log10 (power / (output.getNumChannels() * output.getNumSamples()));
+    };
+
+    EXPECT_NEAR (rmsDecibels (false), -20.5, 0.05);
+    EXPECT_NEAR (rmsDecibels (true), -29.4, 0.05);
 }
