@@ -61,7 +61,7 @@ TEST_P (HostParameters, TwelveInOrderWithNamesRangesAndDefaults)
     const auto bypass = plugin->getBypassParameter() != nullptr ? 1 : 0;
     const auto programList = kind() == PluginKind::vst3 ? 1 : 0;
     EXPECT_EQ (plugin->getParameters().size(), 12 + bypass + programList)
-        << "only the wrapper's bypass and the VST3 wrapper's program parameter may be added";
+        << "only the bypass and the VST3 wrapper's program parameter may be added";
 
     for (int i = 0; i < 11; ++i)
     {
