@@ -10,6 +10,7 @@ namespace
 
     const juce::Identifier autoGainEnabledProperty { "autoGainEnabled" };
     const juce::Identifier oversamplingModeProperty { "oversamplingMode" };
+    const juce::Identifier renderOversamplingProperty { "renderOversampling" };
     const juce::Identifier editorZoomProperty { "editorZoom" };
     const juce::Identifier presetNameProperty { "presetName" };
     const juce::Identifier presetModifiedProperty { "presetModified" };
@@ -111,6 +112,9 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, const SessionSe
     xml->setAttribute (autoGainEnabledProperty, session.gainMatch ? 1 : 0);
     xml->setAttribute (oversamplingModeProperty, (int) parameters.getRawParameterValue (ParameterLayout::IDs::oversampling)->load());
 
+    if (session.renderOversampling > 0)
+        xml->setAttribute (renderOversamplingProperty, session.renderOversampling);
+
     if (session.editorZoom > 0.0f)
         xml->setAttribute (editorZoomProperty, session.editorZoom);
 
@@ -129,6 +133,7 @@ std::optional<SessionSettings> readState (const void* data, int sizeInBytes, juc
 
     auto session = present;
     session.gainMatch = xml->getBoolAttribute (autoGainEnabledProperty, present.gainMatch);
+    session.renderOversampling = juce::jlimit (0, 2, xml->getIntAttribute (renderOversamplingProperty));
 
     if (xml->hasAttribute (editorZoomProperty.toString()))
         session.editorZoom = EditorZoom::limited ((float) xml->getDoubleAttribute (editorZoomProperty));

@@ -11,10 +11,18 @@ struct SharedWithEditor
     std::atomic<int> runningOversampling { 0 };
     // The gain-match switch: the instance's, not a preset's; the edit session changes it.
     std::atomic<bool> autoGainEnabled { false };
+    // The render quality: the oversampling renders get while the host renders offline, when it is
+    // above the playback choice (0 same as playback, 1 2x, 2 4x). The instance's, not a preset's;
+    // the edit session changes it.
+    std::atomic<int> renderOversampling { 0 };
 
     // The latency the host was last told, for the editor to show: the framework's own figure
     // may be written by a host's thread while the editor reads it.
     std::atomic<int> latencySamples { 0 };
+    // The latency of the playback choice alone, and that of the mode renders run in, which the
+    // host is told in real time too while it is the larger; as the audio thread last found them.
+    std::atomic<int> playbackLatencySamples { 0 };
+    std::atomic<int> renderLatencySamples { 0 };
 
     // Between preparation and release: whether the host, or the Standalone's audio device,
     // runs the processor.
