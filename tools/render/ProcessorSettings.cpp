@@ -68,6 +68,8 @@ bool staysInsideTheFolder (const juce::String& name)
 }
 } // namespace
 
+const juce::StringArray renderOversamplingChoices { "same", "2x", "4x" };
+
 juce::Result ProcessorSettings::addSetting (const juce::String& assignment)
 {
     if (! assignment.contains ("="))
@@ -150,6 +152,10 @@ juce::Result configure (NorvaneProcessor& processor, const ProcessorSettings& se
 
     if (settings.gainMatch.isNotEmpty())
         processor.shared.autoGainEnabled = settings.gainMatch == "on";
+
+    if (settings.renderOversampling.isNotEmpty())
+        processor.shared.renderOversampling = juce::jmax (0, renderOversamplingChoices.indexOf (settings.renderOversampling));
+
     return juce::Result::ok();
 }
 
@@ -164,5 +170,9 @@ juce::String settingsText (NorvaneProcessor& processor)
     }
 
     changed.add (juce::String ("gain-match=") + (processor.shared.autoGainEnabled ? "on" : "off"));
+
+    if (const auto render = processor.shared.renderOversampling.load(); render > 0)
+        changed.add ("render-oversampling=" + renderOversamplingChoices[render]);
+
     return changed.joinIntoString (" ");
 }
