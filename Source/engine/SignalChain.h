@@ -99,7 +99,8 @@ int latencySamples (const SignalChain& chain) noexcept;
 int latencyOfMode (const SignalChain& chain, int mode) noexcept;
 
 // Processes a block in place: in pieces the chain was prepared for, switching first to the
-// controls' modes if they differ; a switch starts the new mode from a cleared state. A state restored before the first block after
-// preparation is taken at once rather than faded in from the defaults.
+// controls' modes if they differ; a switch starts the new mode from a cleared state. A state
+// restored before the first block after preparation is taken at once rather than faded in from
+// the defaults.
 void process (SignalChain& chain, juce::AudioBuffer<float>& buffer, const ChainControls& controls, bool bypassed,
               bool restoredSinceLastBlock) noexcept;

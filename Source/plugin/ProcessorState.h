@@ -29,7 +29,7 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, const SessionSe
 // Replaces the parameters with those a state block holds and gives back its session settings.
 // Parameters the block leaves out, or gives no number, keep their present values; so do the
 // gain-match switch and the zoom when the block has none. A block without a render quality was
-// saved at "same as playback"; one out of range is taken as the nearest choice. A block that is not a state of this
-// plug-in changes nothing and gives nothing back.
+// saved at "same as playback"; one out of range is taken as the nearest choice. A block that is
+// not a state of this plug-in changes nothing and gives nothing back.
 std::optional<SessionSettings> readState (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters,
                                           const SessionSettings& present);
