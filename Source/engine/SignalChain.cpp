@@ -81,12 +81,15 @@ namespace
         prepare (chain.stereoFocusStage, moduleRate);
     }
 
-    // Starts processing in a mode from rest: smoothers at the present values, stages prepared
-    // for the mode's rate with cleared states, gain matching restarted, the resamplers and the
-    // dry delay cleared. Allocates nothing, so that the audio thread can change modes.
-    void startMode (SignalChain& chain, int mode, const ChainControls& controls) noexcept
+    // Starts processing in the controls' modes from rest: smoothers at the present values, stages
+    // prepared for the mode's rate with cleared states, gain matching restarted, the resamplers,
+    // the dry delay, the output filter and the latency hold cleared, so that a render switched to
+    // on its first block carries nothing of the playback before it. Allocates nothing, so that
+    // the audio thread can change modes.
+    void startMode (SignalChain& chain, const ChainControls& controls) noexcept
     {
-        chain.preparedMode = juce::jlimit (0, 2, mode);
+        chain.preparedMode = processingMode (controls);
+        chain.reportedLatencyMode = reportedMode (controls);
 
         const auto rate = (float) chain.preparedSampleRate;
         const auto c50 = rate > 0.0f ? std::exp (-1.0f / (rate * 0.05f)) : 0.0f;
@@ -99,13 +102,15 @@ namespace
 
         prepareStages (chain, usableRate (chain.preparedSampleRate) * oversamplingFactor (chain.preparedMode));
         clearState (chain.gainMatching);
+        clearState (chain.dcBlocker);
 
         for (auto* oversampler : { chain.oversampler2x.get(), chain.oversampler4x.get() })
             clearState (*oversampler);
-        clearResampling (chain.deltaPath);
+        clearState (chain.deltaPath);
 
         start (chain.dryPath, chain.modeLatency[(size_t) chain.preparedMode]);
         chain.bypassFade.delaySamples = chain.dryPath.dryDelaySamples;
+        start (chain.latencyHold, chain.modeLatency[(size_t) chain.reportedLatencyMode] - chain.dryPath.dryDelaySamples);
     }
 
     // Hosts that prepare a plug-in on creation restore a reopened session afterwards: a state
@@ -250,6 +255,7 @@ namespace
         finishOutput (chain, channels.data(), numChannels, numSamples, controls.gainMatch);
         listen (chain.deltaPath, controls.delta, channels.data(), numChannels, numSamples);
         applyBypass (chain.bypassFade, bypassed, channels.data(), numChannels, numSamples);
+        applyHold (chain.latencyHold, channels.data(), numChannels, numSamples);
         measureBlock (chain.outputMeter, chain.meterValues.output, channels.data(), numChannels, numSamples);
         clearNonFiniteState (chain);
         publishStageGains (chain.meterValues, chain.warmthCompressor, chain.cohesionEngine, chain.gainMatching, controls.gainMatch);
@@ -283,17 +289,28 @@ void prepare (SignalChain& chain, double sampleRate, int maximumBlockSize, int n
     prepare (chain.dryPath, numChannels, blockSize, oversampledBlockSize, juce::jmax (blockSize + longestLatency, oversampledNeed) + 1);
     prepare (chain.bypassFade, numChannels, blockSize, longestLatency, hostRate);
     prepare (chain.deltaPath, numChannels, blockSize, hostRate);
+    const auto shortestLatency = *std::min_element (chain.modeLatency.begin(), chain.modeLatency.end());
+    prepare (chain.latencyHold, numChannels, blockSize, longestLatency - shortestLatency);
     chain.dcBlocker.pole = dcBlockerPole (hostRate);
-    clearState (chain.dcBlocker);
     prepare (chain.inputMeter, hostRate);
     prepare (chain.outputMeter, hostRate);
 
-    startMode (chain, controls.oversampling, controls);
+    startMode (chain, controls);
+}
+
+int processingMode (const ChainControls& controls) noexcept
+{
+    return controls.offline ? reportedMode (controls) : juce::jlimit (0, 2, controls.oversampling);
+}
+
+int reportedMode (const ChainControls& controls) noexcept
+{
+    return juce::jlimit (0, 2, juce::jmax (controls.oversampling, controls.renderOversampling));
 }
 
 int latencySamples (const SignalChain& chain) noexcept
 {
-    return chain.dryPath.dryDelaySamples;
+    return chain.dryPath.dryDelaySamples + chain.latencyHold.delaySamples;
 }
 
 int latencyOfMode (const SignalChain& chain, int mode) noexcept
@@ -318,8 +335,8 @@ void process (SignalChain& chain, juce::AudioBuffer<float>& buffer, const ChainC
     chain.mixSmoother.target = controls.mix;
 
     // The stages, latency and dry delay must always belong to the mode being processed.
-    if (controls.oversampling != chain.preparedMode)
-        startMode (chain, controls.oversampling, controls);
+    if (processingMode (controls) != chain.preparedMode || reportedMode (controls) != chain.reportedLatencyMode)
+        startMode (chain, controls);
 
     const auto firstBlock = std::exchange (chain.awaitingFirstBlock, false);
 

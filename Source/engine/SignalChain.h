@@ -11,6 +11,7 @@
 #include "DryPath.h"
 #include "GainMatching.h"
 #include "HalfBandOversampler.h"
+#include "LatencyHold.h"
 #include "Metering.h"
 #include "OnePoleSmoother.h"
 
@@ -35,8 +36,17 @@ struct ChainControls
     float stereoFocus = 0.0f;
     int oversampling = 0; // 0 Off, 1 2x, 2 4x
     bool gainMatch = false;
+    int renderOversampling = 0; // 0 same as playback, 1 2x, 2 4x
+    bool offline = false;       // the host renders offline, not in real time
     bool delta = false; // the output plays what the processed path adds
 };
+
+// The mode a block is processed in: the playback choice, or while the host renders offline the
+// higher of it and the render choice.
+int processingMode (const ChainControls& controls) noexcept;
+
+// The mode whose latency the host is told, offline or not: the higher of the two choices.
+int reportedMode (const ChainControls& controls) noexcept;
 
 // The whole signal path: input gain, the dry path, the five stages at the host rate or
 // oversampled, the mix, gain matching, the DC blocker, output gain, the delta, the host's bypass
@@ -63,6 +73,7 @@ struct SignalChain
     DryPath dryPath;
     DeltaPath deltaPath;
     BypassFade bypassFade;
+    LatencyHold latencyHold;
     LevelMeter inputMeter;
     LevelMeter outputMeter;
     MeterValues meterValues;
@@ -70,8 +81,10 @@ struct SignalChain
     double preparedSampleRate = 44100.0;
     int preparedBlockSize = 512;
 
-    // The mode the stages, latency and dry delay are prepared for, and each mode's latency.
+    // The mode the stages, latency and dry delay are prepared for, the mode whose latency the
+    // host is told, and each mode's latency.
     int preparedMode = 0;
+    int reportedLatencyMode = 0;
     std::array<int, 3> modeLatency {};
 
     // Whether no block has run since preparation.
@@ -82,14 +95,15 @@ struct SignalChain
 // that is not usable is replaced by the defaults.
 void prepare (SignalChain& chain, double sampleRate, int maximumBlockSize, int numChannels, const ChainControls& controls);
 
-// The latency the chain adds in its present mode, in host samples.
+// The latency the chain adds in its present modes, in host samples: the reported mode's.
 int latencySamples (const SignalChain& chain) noexcept;
 
 // The latency a mode would add at the prepared rate; 0 before preparation.
 int latencyOfMode (const SignalChain& chain, int mode) noexcept;
 
 // Processes a block in place: in pieces the chain was prepared for, switching first to the
-// controls' oversampling mode if it differs. A state restored before the first block after
-// preparation is taken at once rather than faded in from the defaults.
+// controls' modes if they differ; a switch starts the new mode from a cleared state. A state
+// restored before the first block after preparation is taken at once rather than faded in from
+// the defaults.
 void process (SignalChain& chain, juce::AudioBuffer<float>& buffer, const ChainControls& controls, bool bypassed,
               bool restoredSinceLastBlock) noexcept;

@@ -11,6 +11,7 @@ namespace
     const juce::Identifier autoGainEnabledProperty { "autoGainEnabled" };
     const juce::Identifier oversamplingModeProperty { "oversamplingMode" };
     const juce::Identifier bypassedProperty { "bypassed" };
+    const juce::Identifier renderOversamplingProperty { "renderOversampling" };
     const juce::Identifier editorZoomProperty { "editorZoom" };
     const juce::Identifier presetNameProperty { "presetName" };
     const juce::Identifier presetModifiedProperty { "presetModified" };
@@ -114,6 +115,8 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, const SessionSe
 
     if (session.bypassed)
         xml->setAttribute (bypassedProperty, 1);
+    if (session.renderOversampling > 0)
+        xml->setAttribute (renderOversamplingProperty, session.renderOversampling);
 
     if (session.editorZoom > 0.0f)
         xml->setAttribute (editorZoomProperty, session.editorZoom);
@@ -134,6 +137,7 @@ std::optional<SessionSettings> readState (const void* data, int sizeInBytes, juc
     auto session = present;
     session.gainMatch = xml->getBoolAttribute (autoGainEnabledProperty, present.gainMatch);
     session.bypassed = xml->getBoolAttribute (bypassedProperty, false);
+    session.renderOversampling = juce::jlimit (0, 2, xml->getIntAttribute (renderOversamplingProperty));
 
     if (xml->hasAttribute (editorZoomProperty.toString()))
         session.editorZoom = EditorZoom::limited ((float) xml->getDoubleAttribute (editorZoomProperty));

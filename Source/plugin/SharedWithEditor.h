@@ -11,6 +11,10 @@ struct SharedWithEditor
     std::atomic<int> runningOversampling { 0 };
     // The gain-match switch: the instance's, not a preset's; the edit session changes it.
     std::atomic<bool> autoGainEnabled { false };
+    // The render quality: the oversampling renders get while the host renders offline, when it is
+    // above the playback choice (0 same as playback, 1 2x, 2 4x). The instance's, not a preset's;
+    // the edit session changes it.
+    std::atomic<int> renderOversampling { 0 };
 
     // Whether the host bypasses through its own means rather than the bypass parameter (an LV2
     // host's enable port), as the last block showed.
@@ -23,6 +27,10 @@ struct SharedWithEditor
     // The latency the host was last told, for the editor to show: the framework's own figure
     // may be written by a host's thread while the editor reads it.
     std::atomic<int> latencySamples { 0 };
+    // The latency of the playback choice alone, and that of the mode renders run in, which the
+    // host is told in real time too while it is the larger; as the audio thread last found them.
+    std::atomic<int> playbackLatencySamples { 0 };
+    std::atomic<int> renderLatencySamples { 0 };
 
     // Between preparation and release: whether the host, or the Standalone's audio device,
     // runs the processor.

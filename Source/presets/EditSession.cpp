@@ -5,15 +5,18 @@ namespace
     template <typename Snapshot>
     bool sameSettings (const Snapshot& a, const Snapshot& b)
     {
-        return a.settings == b.settings && a.preset == b.preset && a.gainMatch == b.gainMatch && a.activeSlot == b.activeSlot
+        return a.settings == b.settings && a.preset == b.preset && a.gainMatch == b.gainMatch
+               && a.renderOversampling == b.renderOversampling && a.activeSlot == b.activeSlot
                && a.inactive == b.inactive;
     }
 }
 
-EditSession::EditSession (juce::AudioProcessorValueTreeState& p, std::atomic<bool>& gainMatchSwitch)
+EditSession::EditSession (juce::AudioProcessorValueTreeState& p, std::atomic<bool>& gainMatchSwitch,
+                          std::atomic<int>& renderQuality)
     : currentPreset (p),
       parameters (p),
-      gainMatch (gainMatchSwitch)
+      gainMatch (gainMatchSwitch),
+      renderOversampling (renderQuality)
 {
     settled = capture();
 }
@@ -41,7 +44,8 @@ void EditSession::setSlots (const Slots& newSlots)
 EditSession::Snapshot EditSession::capture() const
 {
     const auto now = slots();
-    return { captureSettings (parameters), currentPreset.get(), gainMatch.load (std::memory_order_relaxed), now.active, now.other };
+    return { captureSettings (parameters), currentPreset.get(), gainMatch.load (std::memory_order_relaxed),
+             renderOversampling.load (std::memory_order_relaxed), now.active, now.other };
 }
 
 // Before the message thread looks at the history: a restore from any thread empties it, and
@@ -172,6 +176,9 @@ void EditSession::show (const Snapshot& from, const Snapshot& to)
 
     if (from.gainMatch != to.gainMatch)
         gainMatch.store (to.gainMatch, std::memory_order_relaxed);
+
+    if (from.renderOversampling != to.renderOversampling)
+        renderOversampling.store (to.renderOversampling, std::memory_order_relaxed);
 
     if (from.activeSlot != to.activeSlot || from.inactive != to.inactive)
         setSlots ({ to.activeSlot, to.inactive });

@@ -11,9 +11,9 @@
 // The user's side of the settings: the preset they came from, the two A/B slots and the undo
 // history. Every action of the user's on the settings is one undo step: a whole knob drag, a
 // typed value, a reset, a preset load, an A/B switch or copy, the oversampling choice, the
-// gain-match switch, and a program chosen in the host's preset menu. A step records what its
-// action changed; undoing it gives back those values and leaves alone whatever else changed
-// since, by automation, a host program or another control. Automation and restored sessions
+// gain-match switch, the render quality, and a program chosen in the host's preset menu. A
+// step records what its action changed; undoing it gives back those values and leaves alone
+// whatever else changed since, by automation, a host program or another control. Automation and restored sessions
 // are never steps; a restored session starts with an empty history.
 //
 // The history lives on the message thread. A host may restore a session or choose a program
@@ -22,7 +22,7 @@
 class EditSession : private juce::AsyncUpdater
 {
 public:
-    EditSession (juce::AudioProcessorValueTreeState& parameters, std::atomic<bool>& gainMatch);
+    EditSession (juce::AudioProcessorValueTreeState& parameters, std::atomic<bool>& gainMatch, std::atomic<int>& renderOversampling);
     ~EditSession() override;
 
     enum class Slot
@@ -79,6 +79,7 @@ private:
         SettingSet settings;
         PresetStatus preset;
         bool gainMatch = false;
+        int renderOversampling = 0;
         Slot activeSlot = Slot::a;
         std::optional<SlotContents> inactive;
     };
@@ -108,6 +109,7 @@ private:
 
     juce::AudioProcessorValueTreeState& parameters;
     std::atomic<bool>& gainMatch;
+    std::atomic<int>& renderOversampling;
 
     // The slots are read by a host's save on its own thread; the lock is held only to copy them.
     juce::CriticalSection slotsLock;

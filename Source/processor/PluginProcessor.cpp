@@ -87,8 +87,10 @@ bool NorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 // only switches.
 void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    prepare (engine, sampleRate, maximumExpectedSamplesPerBlock, getTotalNumInputChannels(), controls());
+    const auto preparedControls = controls();
+    prepare (engine, sampleRate, maximumExpectedSamplesPerBlock, getTotalNumInputChannels(), preparedControls);
     shared.runningOversampling.store (engine.preparedMode, std::memory_order_relaxed);
+    publishLatencies (preparedControls);
     latencyReport.tellNow (::latencySamples (engine));
     shared.audioRunning.store (true, std::memory_order_relaxed);
 }
@@ -99,7 +101,21 @@ ChainControls NorvaneProcessor::controls() const noexcept
     return { load (inputGainParam),   load (outputGainParam),        load (mixParam),          load (warmthParam),
              load (characterParam),   load (transientSoftnessParam), load (attackSmoothParam), load (spectralTiltParam),
              load (presenceParam),    load (cohesionParam),          load (stereoFocusParam),  (int) load (oversamplingParam),
-             shared.autoGainEnabled.load (std::memory_order_relaxed), shared.listeningToDelta.load (std::memory_order_relaxed) };
+             shared.autoGainEnabled.load (std::memory_order_relaxed),
+             shared.renderOversampling.load (std::memory_order_relaxed),
+             isNonRealtime(),
+             shared.listeningToDelta.load (std::memory_order_relaxed) };
+}
+
+void NorvaneProcessor::publishLatencies (const ChainControls& blockControls) noexcept
+{
+    shared.playbackLatencySamples.store (latencyOfMode (engine, blockControls.oversampling), std::memory_order_relaxed);
+    shared.renderLatencySamples.store (latencyOfMode (engine, reportedMode (blockControls)), std::memory_order_relaxed);
+}
+
+void NorvaneProcessor::setRenderOversampling (int choice)
+{
+    session.perform ([&] { shared.renderOversampling.store (juce::jlimit (0, 2, choice), std::memory_order_relaxed); });
 }
 
 void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -121,26 +137,31 @@ juce::AudioProcessorParameter* NorvaneProcessor::getBypassParameter() const
     return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter.get();
 }
 
-// A change of the oversampling choice switches the engine on the audio thread; the host learns
-// the new latency from the message thread, and the editor what the engine now runs.
+// A change of the oversampling choices, or the host starting or ending an offline render,
+// switches the engine on the audio thread; the host learns a new latency from the message
+// thread, and the editor what the engine now runs.
 void NorvaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     if (buffer.getNumChannels() < 1 || buffer.getNumSamples() == 0)
         return;
 
     const auto modeBefore = engine.preparedMode;
-    ::process (engine, buffer, controls(), bypassed, stateRestored.exchange (false, std::memory_order_relaxed));
+    const auto latencyBefore = ::latencySamples (engine);
+    const auto blockControls = controls();
+    ::process (engine, buffer, blockControls, bypassed, stateRestored.exchange (false, std::memory_order_relaxed));
+    publishLatencies (blockControls);
 
     if (engine.preparedMode != modeBefore)
-    {
         shared.runningOversampling.store (engine.preparedMode, std::memory_order_relaxed);
-        latencyReport.post (::latencySamples (engine));
-    }
+
+    if (const auto latency = ::latencySamples (engine); latency != latencyBefore)
+        latencyReport.post (latency);
 }
 
 SessionSettings NorvaneProcessor::sessionSettings() const
 {
-    return { shared.autoGainEnabled.load (std::memory_order_relaxed), bypassParameter->get(), shared.editorZoom.load (std::memory_order_relaxed),
+    return { shared.autoGainEnabled.load (std::memory_order_relaxed), bypassParameter->get(),
+             shared.renderOversampling.load (std::memory_order_relaxed), shared.editorZoom.load (std::memory_order_relaxed),
              session.currentPreset.get(), session.activeSlot() == EditSession::Slot::b, session.inactiveSlot() };
 }
 
@@ -156,12 +177,14 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! restored.has_value())
         return;
 
-    // The host learns the restored mode's latency now, before the block that switches to it:
+    shared.autoGainEnabled.store (restored->gainMatch, std::memory_order_relaxed);
+    shared.renderOversampling.store (restored->renderOversampling, std::memory_order_relaxed);
+
+    // The host learns the restored modes' latency now, before the block that switches to them:
     // hosts that read the latency after each block would otherwise see the old one first.
-    if (const auto latency = latencyOfMode (engine, (int) oversamplingParam->load()); latency > 0)
+    if (const auto latency = latencyOfMode (engine, reportedMode (controls())); latency > 0)
         latencyReport.tellNow (latency);
 
-    shared.autoGainEnabled.store (restored->gainMatch, std::memory_order_relaxed);
     bypassParameter->setValueNotifyingHost (restored->bypassed ? 1.0f : 0.0f);
     shared.editorZoom.store (restored->editorZoom, std::memory_order_relaxed);
     session.currentPreset.set (restored->preset);

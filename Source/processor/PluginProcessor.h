@@ -57,7 +57,10 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
     SharedWithEditor shared;
-    EditSession session { apvts, shared.autoGainEnabled };
+    EditSession session { apvts, shared.autoGainEnabled, shared.renderOversampling };
+
+    // Chooses the render quality (0 same as playback, 1 2x, 2 4x) as one undo step; message thread.
+    void setRenderOversampling (int choice);
 
     // The signal path, which the processor hands the controls and each block.
     SignalChain engine;
@@ -70,6 +73,7 @@ public:
 
 private:
     ChainControls controls() const noexcept;
+    void publishLatencies (const ChainControls& blockControls) noexcept;
     void process (juce::AudioBuffer<float>& buffer, bool bypassed);
     SessionSettings sessionSettings() const;
 

@@ -59,22 +59,6 @@ std::string caseName (const ::testing::TestParamInfo<std::pair<PluginKind, Audio
 class HostReopenedSession : public HostTest
 {
 };
-
-// The energy of the difference against the energy of the expected signal.
-double nullDepthDecibels (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
-{
-    double difference = 0.0, signal = 0.0;
-
-    for (int c = 0; c < expected.getNumChannels(); ++c)
-        for (int i = 0; i < expected.getNumSamples(); ++i)
-        {
-            const auto e = (double) expected.getSample (c, i);
-            difference += juce::square ((double) actual.getSample (c, i) - e);
-            signal += e * e;
-        }
-
-    return 10.0 * std::log10 (juce::jmax (difference, 1.0e-300) / signal);
-}
 }
 
 // The settings reach the plug-in as a host reopening a session delivers them: as the state

@@ -272,3 +272,21 @@ float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 
     return difference;
 }
+
+double nullDepthDecibels (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
+{
+    if (actual.getNumChannels() != expected.getNumChannels() || actual.getNumSamples() != expected.getNumSamples())
+        return 0.0;
+
+    double difference = 0.0, signal = 0.0;
+
+    for (int c = 0; c < expected.getNumChannels(); ++c)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+        {
+            const auto e = (double) expected.getSample (c, i);
+            difference += juce::square ((double) actual.getSample (c, i) - e);
+            signal += e * e;
+        }
+
+    return 10.0 * std::log10 (juce::jmax (difference, 1.0e-300) / juce::jmax (signal, 1.0e-300));
+}

@@ -65,6 +65,10 @@ void runMessagesFor (int milliseconds);
 // Largest absolute difference between two buffers of the same shape; infinity if the shapes differ.
 float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 
+// The energy of the difference against the energy of the expected signal, in dB; 0 dB for
+// buffers of different shapes.
+double nullDepthDecibels (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected);
+
 // Every host test runs once per format.
 class HostTest : public ::testing::TestWithParam<PluginKind>
 {

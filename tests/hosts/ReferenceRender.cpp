@@ -56,6 +56,9 @@ ReferenceRender renderReference (const juce::AudioBuffer<float>& input, double s
     if (settings.settingsAfterPrepare)
         command.add ("--settings-after-prepare");
 
+    if (settings.renderOversampling.isNotEmpty())
+        command.addArray ({ "--render-oversampling", settings.renderOversampling });
+
     juce::ChildProcess renderer;
     if (! renderer.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {

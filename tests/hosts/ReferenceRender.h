@@ -15,6 +15,9 @@ struct ReferenceSettings
 
     // The settings reach the processor after its preparation (see asRestoredBy).
     bool settingsAfterPrepare = false;
+
+    // The render quality: same, 2x or 4x; empty leaves the renderer's default.
+    juce::String renderOversampling {};
 };
 
 struct ReferenceRender

@@ -5,8 +5,9 @@
 # settings below and is saved; a new Ardour process reopens it.
 #
 #   ardour-check.sh exports FORMAT BUNDLE RENDERER      FORMAT is lv2 or vst3
-#       in each oversampling mode, the reopened session's export nulls against norvane-render
-#       of the same file with the same settings within -120 dB.
+#       in each oversampling mode, and with playback off and the render quality at 4x, the
+#       reopened session's export nulls against norvane-render of the same file with the same
+#       settings within -120 dB.
 #   ardour-check.sh controls vst3 BUNDLE RENDERER
 #       a moment after the reopening, the host's controls of the plug-in read the settings; after
 #       a factory preset is chosen from the host's list, they read the preset's values. For the
@@ -120,6 +121,24 @@ host_preset="Vocal Silk"
 mapfile -t preset_values < <(grep -ao '<PARAM id="[A-Za-z]*" value="[-0-9.]*"' "$work/preset.state" | sed 's/<PARAM id="\(.*\)" value="\(.*\)"/\1=\2/')
 ((${#preset_values[@]} == 12)) || fail "the renderer's state block of \"$host_preset\" holds ${#preset_values[@]} parameters, not 12"
 
+# Exports the session "$work/session-NAME" and compares the file with norvane-render's
+# render of the track's input with the settings and the renderer's options given.
+export_and_compare()
+{
+    local name="$1" label="$2" null_db setting render_settings=()
+    shift 2
+    ardour export "$name" "$work/session-$name" base "$format" "$work/export-$name" "$export_preset"
+    [ -f "$work/export-$name/export.wav" ] || fail "$label: Ardour wrote no export"
+    for setting in "${settings[@]}"; do render_settings+=(--set "$setting"); done
+    "$renderer" "$work/input.wav" "$work/reference-$name.wav" "${render_settings[@]}" "$@" --quiet >/dev/null
+    null_db="$(python3 "$here/ardour-files.py" null "$work/reference-$name.wav" "$work/export-$name/export.wav")"
+    if awk -v n="$null_db" -v limit="$limit_db" 'BEGIN { exit !(n == "-inf" || n + 0 <= limit) }'; then
+        echo "ok: $label: the export nulls against norvane-render at $null_db dB"
+    else
+        failures+=("$label: the export nulls against norvane-render at only $null_db dB (limit $limit_db dB)")
+    fi
+}
+
 failures=()
 for mode in "${!modes[@]}"; do
     [ "$check" = exports ] || [ "${modes[mode]}" = 2x ] || continue
@@ -136,17 +155,19 @@ for mode in "${!modes[@]}"; do
         continue
     fi
 
-    ardour export "$mode" "$session" base "$format" "$work/export-$mode" "$export_preset"
-    [ -f "$work/export-$mode/export.wav" ] || fail "$label: Ardour wrote no export"
-    render_settings=()
-    for setting in "${settings[@]}"; do render_settings+=(--set "$setting"); done
-    "$renderer" "$work/input.wav" "$work/reference-$mode.wav" "${render_settings[@]}" --set oversampling="${modes[mode]}" --quiet >/dev/null
-    null_db="$(python3 "$here/ardour-files.py" null "$work/reference-$mode.wav" "$work/export-$mode/export.wav")"
-    if awk -v n="$null_db" -v limit="$limit_db" 'BEGIN { exit !(n == "-inf" || n + 0 <= limit) }'; then
-        echo "ok: $label: the export nulls against norvane-render at $null_db dB"
-    else
-        failures+=("$label: the export nulls against norvane-render at only $null_db dB (limit $limit_db dB)")
-    fi
+    export_and_compare "$mode" "$label" --set oversampling="${modes[mode]}"
 done
+
+# Playback off and the render quality at 4x, set in the saved session as the plug-in saves it:
+# Ardour exports free-wheeling, which it tells the LV2 through its freeWheeling port and the
+# VST3 through the offline process mode, so the export is the renderer's 4x render, aligned
+# with the track by the one latency the plug-in reports.
+if [ "$check" = exports ]; then
+    session="$work/session-render"
+    cp -a "$work/base" "$session"
+    ardour setup render "$session" base "$format" "${settings[@]}" oversampling=0
+    python3 "$here/ardour-files.py" render-quality "$session" "$format" 2
+    export_and_compare render "$format Off, render 4x" --set oversampling=Off --render-oversampling 4x
+fi
 
 ((${#failures[@]} == 0)) || fail "$(printf '\n  %s' "${failures[@]}")"

@@ -9,11 +9,19 @@
       Puts those two files into the session as one region at the start of its track "Track",
       with no fades, and sets the session's range to the region (Ardour's scripting cannot
       import audio).
+  ardour-files.py render-quality SESSION_DIR FORMAT CHOICE
+      Sets the render quality (0 same as playback, 1 2x, 2 4x) in the plug-in's state that the
+      saved session holds, as the plug-in writes it: the attribute renderOversampling of its state's
+      root. The VST3's state is the chunk in the session file; the LV2's, the state file in the
+      session's plugins folder.
   ardour-files.py null REFERENCE TEST
       Prints how far two float WAV files are from nulling: the energy of their difference
       against the energy of the reference, in dB ("-inf" when they are equal).
 """
+import base64
+import glob
 import math
+import os
 import re
 import struct
 import sys
@@ -102,6 +110,70 @@ def add_region(session_file, frames):
     open(session_file, "w").write(xml)
 
 
+JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def juce_base64_decode(text):
+    size, _, digits = text.partition(".")
+    bits = sum(JUCE_BASE64.index(c) << (6 * i) for i, c in enumerate(digits))
+    return (bits & ((1 << (8 * int(size))) - 1)).to_bytes(int(size), "little")
+
+
+def juce_base64_encode(data):
+    bits = int.from_bytes(data, "little")
+    return "%d.%s" % (len(data), "".join(JUCE_BASE64[(bits >> (6 * i)) & 63] for i in range((len(data) * 8 + 5) // 6)))
+
+
+def with_render_quality(block, choice):
+    """The processor's state block (magic, size, XML and its terminating zero) with the choice."""
+    magic, size = block[:4], struct.unpack("<I", block[4:8])[0]
+    xml = block[8:8 + size].decode("utf-8")
+    xml, found = re.subn(r"<Parameters ", '<Parameters renderOversampling="%d" ' % int(choice), xml, count=1)
+    if found != 1:
+        raise SystemExit("the plug-in's state has no Parameters root")
+    body = xml.encode("utf-8")
+    return magic + struct.pack("<I", len(body)) + body + block[8 + size:]
+
+
+def vst3_chunk_with_render_quality(chunk, choice):
+    """A VST3 preset stream: header with the chunk list's offset, the component's data, the list."""
+    data = base64.b64decode(chunk)
+    list_offset = struct.unpack("<q", data[40:48])[0]
+    entries = struct.unpack("<i", data[list_offset + 4:list_offset + 8])[0]
+    chunks = {}
+    for k in range(entries):
+        entry = data[list_offset + 8 + 20 * k:list_offset + 28 + 20 * k]
+        chunks[entry[:4]] = struct.unpack("<qq", entry[4:])
+    start, size = chunks[b"Comp"]
+    if start != 48 or len(chunks) != 1:
+        raise SystemExit("unexpected VST3 state layout: %s" % chunks)
+    component = with_render_quality(data[start:start + size], choice)
+    rest = data[start + size:list_offset]
+    listing = b"List" + struct.pack("<i", 1) + b"Comp" + struct.pack("<qq", start, len(component))
+    header = data[:40] + struct.pack("<q", start + len(component) + len(rest))
+    return base64.b64encode(header + component + rest + listing).decode("ascii")
+
+
+def render_quality(session_dir, format, choice):
+    if format == "vst3":
+        session_file = glob.glob(os.path.join(session_dir, "*.ardour"))[0]
+        xml = open(session_file).read()
+        xml, found = re.subn(r"<chunk>([^<]*)</chunk>", lambda m: "<chunk>%s</chunk>" % vst3_chunk_with_render_quality(m.group(1), choice), xml)
+        if found != 1:
+            raise SystemExit("%s: expected one plug-in chunk, found %d" % (session_file, found))
+        open(session_file, "w").write(xml)
+        return
+    states = glob.glob(os.path.join(session_dir, "plugins", "*", "state*", "state.ttl"))
+    if len(states) != 1:
+        raise SystemExit("%s: expected one LV2 state file, found %d" % (session_dir, len(states)))
+    ttl = open(states[0]).read()
+    ttl, found = re.subn(r'(:StateString> ")([0-9]+\.[^"]*)(")',
+                         lambda m: m.group(1) + juce_base64_encode(with_render_quality(juce_base64_decode(m.group(2)), choice)) + m.group(3), ttl)
+    if found != 1:
+        raise SystemExit("%s: no state string of the plug-in" % states[0])
+    open(states[0], "w").write(ttl)
+
+
 def null(reference, test):
     ref_channels, _, ref = read_wav(reference)
     test_channels, _, out = read_wav(test)
@@ -113,7 +185,7 @@ def null(reference, test):
 
 
 if __name__ == "__main__":
-    commands = {"material": material, "add-region": add_region, "null": null}
+    commands = {"material": material, "add-region": add_region, "render-quality": render_quality, "null": null}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         raise SystemExit(__doc__)
     commands[sys.argv[1]](*sys.argv[2:])

@@ -143,8 +143,10 @@ TEST (PluginState, SessionAndPresetFileOfVersion110OpenWithTheirSettingsSlotsAnd
     ASSERT_TRUE (fixtures.getChildFile ("session-1.1.0.state").loadFileAsData (session));
 
     NorvaneProcessor processor;
+    processor.shared.renderOversampling = 2;
     restoreState (processor, session);
     EXPECT_EQ (saveState (processor), session) << "the same session is now saved differently";
+    EXPECT_EQ (processor.shared.renderOversampling.load(), 0) << "the session renders as it plays";
 
     expectValues (processor, slotB);
     EXPECT_EQ (processor.session.activeSlot(), EditSession::Slot::b);
@@ -288,6 +290,57 @@ TEST (PluginState, OversamplingModeOutsideItsRangeIsClamped)
 
         EXPECT_FLOAT_EQ (valueOf (processor, IDs::oversampling), (float) expected) << text;
     }
+}
+
+// The render quality is the instance's: a reopened session keeps it, written only while it is
+// above "same as playback", so that sessions that never chose one save as before.
+TEST (PluginState, RenderQualityTravelsWithTheSessionOnlyOnceChosen)
+{
+    for (const auto quality : { 0, 1, 2 })
+    {
+        NorvaneProcessor source;
+        setParameters (source, nonDefaultValues);
+        source.shared.renderOversampling = quality;
+        const auto block = saveState (source);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->hasAttribute ("renderOversampling"), quality > 0) << quality;
+        EXPECT_EQ (xml->getIntAttribute ("renderOversampling"), quality);
+
+        NorvaneProcessor restored;
+        restored.shared.renderOversampling = 2 - quality;
+        restoreState (restored, block);
+        EXPECT_EQ (restored.shared.renderOversampling.load(), quality);
+        expectValues (restored, nonDefaultValues);
+        EXPECT_EQ (saveState (restored), block) << quality;
+    }
+}
+
+TEST (PluginState, RenderQualityOutsideItsChoicesIsClamped)
+{
+    const std::pair<const char*, int> cases[] { { "7", 2 }, { "-3", 0 }, { "1", 1 }, { "4x", 2 }, { "x", 0 }, { "", 0 }, { "99999999999", 2 } };
+
+    for (const auto& [text, expected] : cases)
+    {
+        NorvaneProcessor processor;
+        processor.shared.renderOversampling = 1;
+        restoreState (processor, blockFromXml (juce::String (R"(<Parameters renderOversampling=")") + text + R"("/>)"));
+        EXPECT_EQ (processor.shared.renderOversampling.load(), expected) << text;
+    }
+}
+
+// The A/B slots carry sounds; how an instance renders is not one.
+TEST (PluginState, RenderQualityIsNotInTheSlots)
+{
+    NorvaneProcessor processor;
+    processor.shared.renderOversampling = 2;
+    processor.session.switchSlot();
+    EXPECT_EQ (processor.shared.renderOversampling.load(), 2);
+    processor.session.copySlot (EditSession::Slot::a);
+    EXPECT_EQ (processor.shared.renderOversampling.load(), 2);
+    processor.session.undo();
+    processor.session.undo();
+    EXPECT_EQ (processor.shared.renderOversampling.load(), 2);
 }
 
 TEST (PluginState, MissingParamKeepsValueAndParamWithoutValueTakesDefault)

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -168,4 +169,50 @@ TEST (OversamplingChange, FirstBlockAfterARestoreNeitherAllocatesNorLocks)
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.deallocations, 0);
     EXPECT_EQ (counts.locks, 0);
+}
+
+// A host that starts and ends offline renders without preparing again, a render quality chosen
+// while playing, and a reopened session whose quality differs: each first block only switches.
+TEST (RenderQualityChange, NeitherAllocatesNorLocksEnteringOrLeavingARender)
+{
+    NorvaneProcessor saved;
+    saved.shared.renderOversampling = 2;
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+
+    struct Step
+    {
+        const char* name;
+        std::function<void (NorvaneProcessor&)> change;
+        int runningMode;
+    };
+
+    const Step steps[] {
+        { "render starts", [] (NorvaneProcessor& p) { p.setNonRealtime (true); }, 1 },
+        { "render ends", [] (NorvaneProcessor& p) { p.setNonRealtime (false); }, 0 },
+        { "quality chosen while playing", [] (NorvaneProcessor& p) { p.shared.renderOversampling = 2; }, 0 },
+        { "render at the new quality", [] (NorvaneProcessor& p) { p.setNonRealtime (true); }, 2 },
+        { "session reopened mid-render", [&] (NorvaneProcessor& p) { p.setStateInformation (state.getData(), (int) state.getSize()); }, 2 },
+        { "back to real time", [] (NorvaneProcessor& p) { p.setNonRealtime (false); }, 0 },
+    };
+
+    NorvaneProcessor processor;
+    processor.shared.renderOversampling = 1;
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> block (2, 256);
+    SongMaterial material (48000.0, 5);
+    material.fill (block);
+    countedProcessBlock (processor, block);
+
+    for (const auto& step : steps)
+    {
+        step.change (processor);
+        material.fill (block);
+        const auto counts = countedProcessBlock (processor, block);
+
+        EXPECT_EQ (processor.shared.runningOversampling.load(), step.runningMode) << step.name;
+        EXPECT_EQ (counts.allocations, 0) << step.name;
+        EXPECT_EQ (counts.deallocations, 0) << step.name;
+        EXPECT_EQ (counts.locks, 0) << step.name;
+    }
 }

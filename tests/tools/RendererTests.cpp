@@ -140,6 +140,56 @@ TEST_F (RendererTest, RestoresTheSettingsAfterPreparationWhenAsked)
     EXPECT_EQ (maxDifference (readWav (folder.getChildFile ("out.wav")), expected), 0.0f);
 }
 
+// A render runs the render quality: with playback off and 4x to render, the file is the 4x
+// render, whether the choice comes as the option or with the state restored after preparation.
+TEST_F (RendererTest, RendersAtTheRenderQualityAndKeepsItInTheState)
+{
+    const auto input = testSignal (2, 12000, 48000.0);
+    const auto in = writeWav ("in.wav", input, 48000.0);
+    const auto stateFile = folder.getChildFile ("state.bin");
+
+    const auto asOption = runRenderer ({ in.getFullPathName(), path ("option.wav"), "--set", "warmth=70", "--render-oversampling", "4x",
+                                         "--save-state", stateFile.getFullPathName(), "--quiet" });
+    ASSERT_EQ (asOption.exitCode, 0) << asOption.output;
+    EXPECT_TRUE (asOption.output.contains ("render-oversampling=4x")) << asOption.output;
+    const auto afterPrepare = runRenderer ({ in.getFullPathName(), path ("restored.wav"), "--set", "warmth=70", "--render-oversampling", "4x",
+                                             "--settings-after-prepare", "--quiet" });
+    ASSERT_EQ (afterPrepare.exitCode, 0) << afterPrepare.output;
+    ASSERT_EQ (runRenderer ({ in.getFullPathName(), path ("playback4x.wav"), "--set", "warmth=70", "--set", "oversampling=4x", "--quiet" }).exitCode, 0);
+    ASSERT_EQ (runRenderer ({ in.getFullPathName(), path ("same.wav"), "--set", "warmth=70", "--quiet" }).exitCode, 0);
+
+    const auto playback4x = readWav (folder.getChildFile ("playback4x.wav"));
+    EXPECT_EQ (maxDifference (readWav (folder.getChildFile ("option.wav")), playback4x), 0.0f);
+    EXPECT_GT (maxDifference (readWav (folder.getChildFile ("same.wav")), playback4x), 1.0e-3f);
+
+    juce::MemoryBlock state;
+    ASSERT_TRUE (stateFile.loadFileAsData (state));
+    NorvaneProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restored.shared.renderOversampling.load(), 2);
+
+    NorvaneProcessor processor;
+    OfflineRenderSettings settings;
+    settings.sampleRate = 48000.0;
+    settings.alignToInput = false;
+    settings.afterPrepare = [&] { processor.setStateInformation (state.getData(), (int) state.getSize()); };
+    EXPECT_EQ (maxDifference (readWav (folder.getChildFile ("restored.wav")), renderOffline (processor, input, settings)), 0.0f);
+}
+
+TEST_F (RendererTest, RenderQualityTakesOnlyItsThreeChoices)
+{
+    const auto in = writeWav ("in.wav", testSignal (2, 1000, 48000.0), 48000.0);
+
+    for (const auto* value : { "8x", "4X", "1", "same-as-playback" })
+    {
+        const auto result = runRenderer ({ in.getFullPathName(), path ("out.wav"), "--render-oversampling", value, "--quiet" });
+        EXPECT_NE (result.exitCode, 0) << value;
+        EXPECT_TRUE (result.output.contains ("--render-oversampling takes same, 2x or 4x, not \"" + juce::String (value) + "\""))
+            << result.output;
+        EXPECT_FALSE (folder.getChildFile ("out.wav").exists()) << value;
+    }
+}
+
 TEST_F (RendererTest, WritesTheRequestedSampleFormatOrOneTheOutputCanStore)
 {
     const auto audio = testSignal (2, 1000, 44100.0);
@@ -683,7 +733,7 @@ TEST_F (RendererTest, HelpExplainsEveryOptionOnALineOfItsOwn)
     const auto result = runRenderer ({ "--help" });
     ASSERT_EQ (result.exitCode, 0);
 
-    const juce::StringArray options { "--preset", "--set", "--gain-match", "--block-size", "--sample-format", "--keep-latency",
+    const juce::StringArray options { "--preset", "--set", "--gain-match", "--render-oversampling", "--block-size", "--sample-format", "--keep-latency",
                                       "--quiet", "--save-state", "--settings-after-prepare", "--out-dir", "--format", "--jobs",
                                       "--plot", "--plot-size", "--snapshot", "--scale", "--readout", "--make-demo", "--list-presets",
                                       "--list-parameters", "--version", "--help" };

@@ -16,8 +16,8 @@ namespace
 {
 const char* const usage =
     "usage: norvane-render IN OUT [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
-    "                      [--block-size N] [--sample-format 16|24|32f] [--keep-latency] [--delta] [--quiet]\n"
-    "                      [--save-state FILE] [--settings-after-prepare]\n"
+    "                      [--render-oversampling same|2x|4x] [--block-size N] [--sample-format 16|24|32f]\n"
+    "                      [--keep-latency] [--delta] [--quiet] [--save-state FILE] [--settings-after-prepare]\n"
     "       norvane-render --out-dir DIR [--format wav|aif|aiff|flac] [--jobs N] [options as above] IN...\n"
     "       norvane-render --plot FILE.png [--plot-size WxH] [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
     "       norvane-render --snapshot FILE.png [--scale 0.75..2] [--readout ID] [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
@@ -32,6 +32,8 @@ const char* const optionsHelp =
     "  --preset NAME|FILE.xml    a factory preset, a user preset by name (Sub/Name) or a preset file\n"
     "  --set id=value            a parameter in its own units, after the preset (see --list-parameters)\n"
     "  --gain-match on|off       automatic gain matching (default off)\n"
+    "  --render-oversampling same|2x|4x  the render quality: renders run at the higher of this and the\n"
+    "                            oversampling parameter (default same, as playback); saved with the state\n"
     "  --block-size N            samples per processed block, as a host's buffer (default 512)\n"
     "  --sample-format 16|24|32f the output's samples (default 32f where the format stores it, else the input's)\n"
     "  --keep-latency            write the raw stream, latency included, instead of aligning it with the input\n"
@@ -123,6 +125,14 @@ juce::Result parseOption (const juce::String& option, const juce::String& value,
         if (render.settings.gainMatch != "on" && render.settings.gainMatch != "off")
             return fail ("--gain-match takes on or off, not \"" + value + "\"");
     }
+    else if (option == "--render-oversampling")
+    {
+        if (! renderOversamplingChoices.contains (value))
+            return fail ("--render-oversampling takes " + renderOversamplingChoices.joinIntoString (", ", 0, 2) + " or "
+                         + renderOversamplingChoices[2] + ", not \"" + value + "\"");
+
+        render.settings.renderOversampling = value;
+    }
     else if (option == "--block-size")
         return parseWholeNumber (option, value, 1, 65536, render.blockSize);
     else if (option == "--jobs")
@@ -187,7 +197,7 @@ juce::Result checkCombination (const Options& options)
 
 juce::Result parseArguments (const juce::StringArray& args, Options& options)
 {
-    const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--block-size", "--sample-format",
+    const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--render-oversampling", "--block-size", "--sample-format",
                                                "--save-state", "--snapshot", "--out-dir", "--format", "--jobs",
                                                "--plot", "--plot-size", "--scale", "--readout" };
 

@@ -20,6 +20,7 @@ juce::AudioBuffer<float> renderOffline (juce::AudioProcessor& processor,
     const auto numChannels = input.getNumChannels();
     configureChannels (processor, numChannels);
     processor.setRateAndBufferSizeDetails (settings.sampleRate, settings.blockSize);
+    processor.setNonRealtime (settings.offline);
     processor.prepareToPlay (settings.sampleRate, settings.blockSize);
 
     if (settings.afterPrepare)

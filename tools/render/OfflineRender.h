@@ -9,6 +9,10 @@ struct OfflineRenderSettings
     double sampleRate = 48000.0;
     int blockSize = 512;
 
+    // The host renders offline, as a host's export does (VST3's offline mode, LV2's free-wheeling):
+    // the processor runs its render quality. Off plays it as in real time.
+    bool offline = true;
+
     // Trim the reported latency from the start and flush the tail, so the output lines up
     // with the input and has its length. Off gives the raw stream a host would record.
     bool alignToInput = true;

@@ -68,6 +68,8 @@ bool staysInsideTheFolder (const juce::String& name)
 }
 } // namespace
 
+const juce::StringArray renderOversamplingChoices { "same", "2x", "4x" };
+
 juce::Result ProcessorSettings::addSetting (const juce::String& assignment)
 {
     if (! assignment.contains ("="))
@@ -152,6 +154,10 @@ juce::Result configure (NorvaneProcessor& processor, const ProcessorSettings& se
         processor.shared.autoGainEnabled = settings.gainMatch == "on";
 
     processor.shared.listeningToDelta = settings.delta;
+
+    if (settings.renderOversampling.isNotEmpty())
+        processor.shared.renderOversampling = juce::jmax (0, renderOversamplingChoices.indexOf (settings.renderOversampling));
+
     return juce::Result::ok();
 }
 
@@ -168,5 +174,9 @@ juce::String settingsText (NorvaneProcessor& processor)
     changed.add (juce::String ("gain-match=") + (processor.shared.autoGainEnabled ? "on" : "off"));
     if (processor.shared.listeningToDelta)
         changed.add ("delta");
+
+    if (const auto render = processor.shared.renderOversampling.load(); render > 0)
+        changed.add ("render-oversampling=" + renderOversamplingChoices[render]);
+
     return changed.joinIntoString (" ");
 }
