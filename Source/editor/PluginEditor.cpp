@@ -88,7 +88,10 @@ void NorvaneEditor::timerCallback()
 
 void NorvaneEditor::followProcessor()
 {
-    settingsOverlay.showLatency (norvaneProcessor.shared.latencySamples.load (std::memory_order_relaxed), norvaneProcessor.getSampleRate());
+    const auto& shared = norvaneProcessor.shared;
+    settingsOverlay.showLatency (shared.latencySamples.load (std::memory_order_relaxed),
+                                 shared.playbackLatencySamples.load (std::memory_order_relaxed), norvaneProcessor.getSampleRate());
+    settingsOverlay.renderBox.setSelectedItemIndex (shared.renderOversampling.load (std::memory_order_relaxed), juce::dontSendNotification);
     compareBar.refresh();
     listeningSwitches.refresh();
 }
@@ -130,6 +133,17 @@ void NorvaneEditor::setUpSettingsOverlay()
     const auto& oversampling = *norvaneProcessor.apvts.getParameter (ParameterLayout::IDs::oversampling);
     settingsOverlay.setOversamplingChoices (dynamic_cast<const juce::AudioParameterChoice&> (oversampling).choices);
     bindOversamplingChoice();
+
+    // The render quality is the instance's, like GAIN MATCH: a choice is one undo step.
+    settingsOverlay.setRenderChoices ({ "Same as playback", "2x", "4x" });
+    auto& renderBox = settingsOverlay.renderBox;
+    renderBox.onChange = [this, &renderBox]
+    {
+        norvaneProcessor.setRenderOversampling (renderBox.getSelectedItemIndex());
+
+        if (isShowing())
+            grabKeyboardFocus();
+    };
 }
 
 // The list follows the parameter without a word; a choice of the user's is one undo step.

@@ -10,7 +10,7 @@ namespace
 using namespace QuorinAudio;
 
 constexpr int panelWidth = 320;
-constexpr int panelHeight = 280;
+constexpr int panelHeight = 326;
 
 void drawPanelLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> panel, int top, int height,
                     juce::Colour colour, const juce::Font& font)
@@ -45,6 +45,11 @@ SettingsOverlay::SettingsOverlay()
 
     addAndMakeVisible (oversamplingBox);
 
+    setUpRowLabel (renderLabel, "Render");
+    addAndMakeVisible (renderLabel);
+    renderBox.setTooltip ("The oversampling of offline renders and bounces, when it is above the playback choice");
+    addAndMakeVisible (renderBox);
+
     setUpRowLabel (sizeLabel, "Size");
     addAndMakeVisible (sizeLabel);
 
@@ -75,6 +80,13 @@ void SettingsOverlay::setOversamplingChoices (const juce::StringArray& choices)
     oversamplingBox.setSelectedId (1, juce::dontSendNotification);
 }
 
+void SettingsOverlay::setRenderChoices (const juce::StringArray& choices)
+{
+    renderBox.clear (juce::dontSendNotification);
+    renderBox.addItemList (choices, 1);
+    renderBox.setSelectedId (1, juce::dontSendNotification);
+}
+
 void SettingsOverlay::showZoom (float zoom)
 {
     for (size_t i = 0; i < EditorZoom::choices.size(); ++i)
@@ -96,19 +108,34 @@ std::optional<float> SettingsOverlay::chosenZoom() const
     return EditorZoom::choices[(size_t) index];
 }
 
-juce::String SettingsOverlay::latencyText (int samples, double sampleRate)
+namespace
 {
-    const auto text = "Latency " + juce::String (samples) + (samples == 1 ? " sample" : " samples");
+juce::String samplesText (int samples, double sampleRate)
+{
+    const auto text = juce::String (samples) + (samples == 1 ? " sample" : " samples");
     return sampleRate > 0.0 ? text + " (" + juce::String (1000.0 * samples / sampleRate, 2) + " ms)" : text;
 }
+} // namespace
 
-void SettingsOverlay::showLatency (int samples, double sampleRate)
+juce::String SettingsOverlay::latencyText (int samples, double sampleRate)
+{
+    return "Latency " + samplesText (samples, sampleRate);
+}
+
+juce::String SettingsOverlay::playbackAloneText (int samples, double sampleRate)
+{
+    return "Playback alone " + samplesText (samples, sampleRate);
+}
+
+void SettingsOverlay::showLatency (int samples, int playbackAloneSamples, double sampleRate)
 {
     const auto text = latencyText (samples, sampleRate);
+    const auto alone = playbackAloneSamples != samples ? playbackAloneText (playbackAloneSamples, sampleRate) : juce::String();
 
-    if (text != latency)
+    if (text != latency || alone != playbackAlone)
     {
         latency = text;
+        playbackAlone = alone;
         repaint();
     }
 }
@@ -130,16 +157,17 @@ void SettingsOverlay::paint (juce::Graphics& g)
     g.drawRoundedRectangle (panel.toFloat(), 8.0f, 1.0f);
 
     drawPanelLine (g, "SETTINGS", panel, 14, 20, Colors::textTitle, Fonts::label());
-    drawPanelLine (g, latency, panel, 78, 16, Colors::textLabel, Fonts::label());
+    drawPanelLine (g, latency, panel, 110, 16, Colors::textLabel, Fonts::label());
+    drawPanelLine (g, playbackAlone, panel, 126, 16, Colors::textLabel, Fonts::label());
 
     g.setColour (Colors::borderSection);
-    g.drawLine ((float) panel.getX() + 20.0f, (float) panel.getY() + 170.0f,
-                (float) panel.getX() + 300.0f, (float) panel.getY() + 170.0f, 1.0f);
+    g.drawLine ((float) panel.getX() + 20.0f, (float) panel.getY() + 216.0f,
+                (float) panel.getX() + 300.0f, (float) panel.getY() + 216.0f, 1.0f);
 
-    drawPanelLine (g, "QUORIN AUDIO", panel, 182, 18, Colors::textBrand, Fonts::brand());
-    drawPanelLine (g, productName, panel, 204, 16, Colors::textTitle, Fonts::button());
-    drawPanelLine (g, "v1.1", panel, 222, 14, Colors::textBrand, Fonts::version());
-    drawPanelLine (g, "Interface design by Quorin Audio", panel, 238, 14, Colors::textLabel, Fonts::label());
+    drawPanelLine (g, "QUORIN AUDIO", panel, 228, 18, Colors::textBrand, Fonts::brand());
+    drawPanelLine (g, productName, panel, 250, 16, Colors::textTitle, Fonts::button());
+    drawPanelLine (g, "v1.1", panel, 268, 14, Colors::textBrand, Fonts::version());
+    drawPanelLine (g, "Interface design by Quorin Audio", panel, 284, 14, Colors::textLabel, Fonts::label());
 }
 
 void SettingsOverlay::resized()
@@ -151,7 +179,9 @@ void SettingsOverlay::resized()
     place (closeButton, 290, 8, 22, 22);
     place (oversamplingLabel, 24, 50, 110, 24);
     place (oversamplingBox, 140, 50, 140, 24);
-    place (sizeLabel, 24, 136, 110, 24);
-    place (sizeBox, 140, 136, 140, 24);
-    place (resetAllButton, 65, 100, 190, 30);
+    place (renderLabel, 24, 80, 110, 24);
+    place (renderBox, 140, 80, 140, 24);
+    place (sizeLabel, 24, 182, 110, 24);
+    place (sizeBox, 140, 182, 140, 24);
+    place (resetAllButton, 65, 146, 190, 30);
 }

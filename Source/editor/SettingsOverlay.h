@@ -5,7 +5,7 @@
 #include <optional>
 
 // The settings panel over the dimmed editor. It covers the whole editor while visible; a
-// press outside its 320 x 280 panel, or the close button, hides it.
+// press outside its 320 x 326 panel, or the close button, hides it.
 class SettingsOverlay : public juce::Component
 {
 public:
@@ -29,12 +29,20 @@ public:
     // The zoom of the size box's selected item, or nothing when the box shows another size.
     std::optional<float> chosenZoom() const;
 
-    // Shows the latency the host compensates, at the rate and oversampling in use.
-    void showLatency (int samples, double sampleRate);
+    // Lists the render qualities, item ID i + 1 for choice i, the first shown.
+    void setRenderChoices (const juce::StringArray& choices);
+
+    // Shows the latency the host compensates, at the rate and oversampling in use, and, while
+    // renders run at a higher oversampling whose latency playback is held to, playback's own.
+    void showLatency (int samples, int playbackAloneSamples, double sampleRate);
     static juce::String latencyText (int samples, double sampleRate);
+    static juce::String playbackAloneText (int samples, double sampleRate);
     const juce::String& getLatencyText() const noexcept { return latency; }
+    const juce::String& getPlaybackAloneText() const noexcept { return playbackAlone; }
 
     juce::ComboBox oversamplingBox;
+    juce::Label renderLabel;
+    juce::ComboBox renderBox;
     juce::TextButton resetAllButton;
     juce::TextButton closeButton;
     juce::Label oversamplingLabel;
@@ -44,6 +52,7 @@ public:
 
 private:
     juce::String latency;
+    juce::String playbackAlone;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOverlay)
 };

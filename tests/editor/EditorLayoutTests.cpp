@@ -171,11 +171,13 @@ TEST_F (EditorLayout, OverlayCoversTheEditorWithItsPanelCentred)
 {
     const auto& overlay = ui().overlay();
     EXPECT_EQ (overlay.getBounds(), editor->getLocalBounds());
-    EXPECT_EQ (overlay.getPanelBounds(), Bounds (207, 112, 320, 280));
-    EXPECT_EQ (overlay.closeButton.getBounds(), Bounds (497, 120, 22, 22));
-    EXPECT_EQ (overlay.oversamplingLabel.getBounds(), Bounds (231, 162, 110, 24));
-    EXPECT_EQ (overlay.oversamplingBox.getBounds(), Bounds (347, 162, 140, 24));
-    EXPECT_EQ (overlay.resetAllButton.getBounds(), Bounds (272, 212, 190, 30));
+    EXPECT_EQ (overlay.getPanelBounds(), Bounds (207, 89, 320, 326));
+    EXPECT_EQ (overlay.closeButton.getBounds(), Bounds (497, 97, 22, 22));
+    EXPECT_EQ (overlay.oversamplingLabel.getBounds(), Bounds (231, 139, 110, 24));
+    EXPECT_EQ (overlay.oversamplingBox.getBounds(), Bounds (347, 139, 140, 24));
+    EXPECT_EQ (overlay.renderLabel.getBounds(), Bounds (231, 169, 110, 24));
+    EXPECT_EQ (overlay.renderBox.getBounds(), Bounds (347, 169, 140, 24));
+    EXPECT_EQ (overlay.resetAllButton.getBounds(), Bounds (272, 235, 190, 30));
 }
 
 TEST_F (EditorLayout, ChildrenStackFromKnobsAtTheBackToTheOverlayInFront)

@@ -8,7 +8,7 @@ namespace
 using namespace QuorinAudio;
 using PixelTest::colourNear;
 
-const juce::Point<int> panelOrigin { 207, 112 };
+const juce::Point<int> panelOrigin { 207, 89 };
 
 using SettingsOverlayTest = EditorTest;
 
@@ -24,13 +24,13 @@ TEST_F (SettingsOverlayTest, PressInsideThePanelKeepsItOpenAndJustOutsideClosesI
     auto& overlay = ui().overlay();
     overlay.setVisible (true);
 
-    for (const auto inside : { panelOrigin, panelOrigin + juce::Point<int> (319, 279), panelOrigin + juce::Point<int> (160, 165) })
+    for (const auto inside : { panelOrigin, panelOrigin + juce::Point<int> (319, 325), panelOrigin + juce::Point<int> (100, 211) })
     {
         EXPECT_EQ (EditorTestInput::pressAt (*editor, inside), &overlay);
         EXPECT_TRUE (overlay.isVisible()) << inside.toString();
     }
 
-    for (const auto outside : { panelOrigin + juce::Point<int> (320, 0), panelOrigin + juce::Point<int> (0, 280),
+    for (const auto outside : { panelOrigin + juce::Point<int> (320, 0), panelOrigin + juce::Point<int> (0, 326),
                                 panelOrigin - juce::Point<int> (1, 0), juce::Point<int> (20, 480) })
     {
         overlay.setVisible (true);
@@ -85,9 +85,9 @@ TEST_P (SettingsOverlayPaint, DimsTheEditorAndDrawsThePanelWithItsTexts)
     EXPECT_TRUE (colourNear (open.at (px + 10.0f, py + 150.0f), Colors::bgShellTop, 1));
     EXPECT_TRUE (colourNear (open.at (px + 0.25f, py + 150.0f), Colors::borderShell, 1));
     EXPECT_TRUE (colourNear (open.at (px + 319.75f, py + 150.0f), Colors::borderShell, 1));
-    EXPECT_TRUE (colourNear (open.at (px + 160.0f, py + 169.75f), Colors::borderSection, 1));
-    EXPECT_TRUE (colourNear (open.at (px + 160.0f, py + 170.25f), Colors::borderSection, 1));
-    EXPECT_TRUE (colourNear (open.at (px + 19.0f, py + 170.0f), Colors::bgShellTop, 1));
+    EXPECT_TRUE (colourNear (open.at (px + 160.0f, py + 215.75f), Colors::borderSection, 1));
+    EXPECT_TRUE (colourNear (open.at (px + 160.0f, py + 216.25f), Colors::borderSection, 1));
+    EXPECT_TRUE (colourNear (open.at (px + 19.0f, py + 216.0f), Colors::bgShellTop, 1));
 
     struct Line
     {
@@ -99,10 +99,10 @@ TEST_P (SettingsOverlayPaint, DimsTheEditorAndDrawsThePanelWithItsTexts)
 
     const Line lines[] = {
         { "SETTINGS", 14.0f, 20.0f, Colors::textTitle, Fonts::label() },
-        { "QUORIN AUDIO", 182.0f, 18.0f, Colors::textBrand, Fonts::brand() },
-        { "Norvane", 204.0f, 16.0f, Colors::textTitle, Fonts::button() },
-        { "v1.1", 222.0f, 14.0f, Colors::textBrand, Fonts::version() },
-        { "Interface design by Quorin Audio", 238.0f, 14.0f, Colors::textLabel, Fonts::label() },
+        { "QUORIN AUDIO", 228.0f, 18.0f, Colors::textBrand, Fonts::brand() },
+        { "Norvane", 250.0f, 16.0f, Colors::textTitle, Fonts::button() },
+        { "v1.1", 268.0f, 14.0f, Colors::textBrand, Fonts::version() },
+        { "Interface design by Quorin Audio", 284.0f, 14.0f, Colors::textLabel, Fonts::label() },
     };
 
     for (const auto& line : lines)
@@ -161,3 +161,38 @@ TEST (GearButtonTest, PressCallsOnClickOnceAndWithoutHandlerDoesNothing)
     EXPECT_EQ (presses, 1);
 }
 } // namespace
+
+// The render quality sits under the oversampling choice; a choice is the instance's and one undo
+// step. While renders run at a higher oversampling, the panel shows the latency the host is
+// told, held to the render's, and playback's own below it.
+TEST_F (SettingsOverlayTest, RenderQualityIsOneStepAndTheLatencyShowsBothFigures)
+{
+    auto& overlay = ui().overlay();
+    ASSERT_EQ (overlay.renderBox.getNumItems(), 3);
+    EXPECT_EQ (overlay.renderBox.getItemText (0), "Same as playback");
+    EXPECT_EQ (overlay.renderBox.getSelectedItemIndex(), 0);
+    EXPECT_GT (overlay.renderBox.getY(), overlay.oversamplingBox.getBottom());
+
+    processor.setRateAndBufferSizeDetails (48000.0, 512); // as hosts do before preparing
+    processor.prepareToPlay (48000.0, 512);
+    editor->followProcessor();
+    EXPECT_TRUE (overlay.getPlaybackAloneText().isEmpty()) << "one figure while renders play as playback does";
+    const auto offLatency = processor.getLatencySamples();
+
+    overlay.renderBox.setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (processor.shared.renderOversampling.load(), 2);
+    ASSERT_TRUE (processor.session.canUndo());
+
+    // Prepared again, as a host reactivating the plug-in, which tells the host the latency at once.
+    processor.prepareToPlay (48000.0, 512);
+    editor->followProcessor();
+    EXPECT_GT (processor.shared.latencySamples.load(), offLatency);
+    EXPECT_EQ (overlay.getLatencyText(), SettingsOverlay::latencyText (processor.shared.latencySamples.load(), 48000.0));
+    EXPECT_EQ (overlay.getPlaybackAloneText(), SettingsOverlay::playbackAloneText (offLatency, 48000.0));
+
+    processor.session.undo();
+    editor->followProcessor();
+    EXPECT_EQ (processor.shared.renderOversampling.load(), 0);
+    EXPECT_EQ (overlay.renderBox.getSelectedItemIndex(), 0);
+    processor.releaseResources();
+}
