@@ -116,4 +116,22 @@ TEST_P (HostRenderQuality, AnExportAfterPlayingNeedsNoNewPreparation)
     EXPECT_EQ (plugin->getLatencySamples(), playedAt4x.latency);
 }
 
+// The host saves the session with the render quality in it, and a session reopened from that
+// save renders at it again.
+TEST_P (HostRenderQuality, AReopenedSessionKeepsTheRenderQuality)
+{
+    const auto saved = processorStateXmlOf (kind(), *plugin.instance);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getIntAttribute ("renderOversampling"), 2);
+
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*saved, state);
+    auto reopened = loadPlugin (kind(), sampleRate, 512);
+    ASSERT_NE (reopened.instance, nullptr);
+    restoreProcessorState (kind(), *reopened.instance, state);
+    reopened->setNonRealtime (true);
+
+    EXPECT_LT (nullDepthDecibels (renderThroughHost (*reopened.instance, input, sampleRate, 512), rendered.audio), nullLimitDb);
+}
+
 NORVANE_FOR_EACH_FORMAT (HostRenderQuality);
