@@ -26,7 +26,8 @@ ports_of_norvane() { jack_lsp 2>/dev/null | grep -i '^norvane:' || true; }
 norvane_has_ports() { kill -0 "$app_pid" 2>/dev/null || app_failed "the program stopped"; [ "$(ports_of_norvane | wc -l)" -ge 4 ]; }
 
 # True once one listing of the server shows the program's two inputs and two outputs; sets
-# inputs and outputs to their names. On a busy machine a listing can come back empty.
+# inputs and outputs to their names. On a busy machine jack_lsp now and then cannot open its
+# client, and lists nothing.
 norvane_ports_listed()
 {
     local ports
