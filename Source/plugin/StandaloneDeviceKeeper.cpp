@@ -8,6 +8,12 @@ namespace
 {
 bool isRunning (juce::AudioIODevice* device) { return device != nullptr && device->isOpen() && device->isPlaying(); }
 
+// A device can stop on a thread of its own and go on touching itself after it stopped: JACK's
+// device, when the server quits, stops its callback first and closes itself last, on JACK's
+// thread. It is safe to delete once it has closed, or once it says why it stopped, as a sound
+// card whose thread failed does (that one stays open; closing it stops its thread first).
+bool hasFinishedStopping (juce::AudioIODevice& device) { return ! device.isOpen() || device.getLastError().isNotEmpty(); }
+
 // A device set up without a single channel is left unopened by the manager, on purpose.
 bool usesChannels (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
@@ -54,10 +60,10 @@ void StandaloneDeviceKeeper::keep (juce::AudioDeviceManager& devices)
     {
         lostSetup.reset();
     }
-    else if (device != nullptr && usesChannels (devices.getAudioDeviceSetup()))
+    else if (device != nullptr && hasFinishedStopping (*device) && usesChannels (devices.getAudioDeviceSetup()))
     {
-        // Stopped by itself: the manager still holds it, closed. Closing it in the manager
-        // stops its callbacks, which releases the processor, and keeps the set-up it had.
+        // Stopped by itself: the manager still holds it. Closing it in the manager stops its
+        // callbacks, which releases the processor if its stop has not, and keeps the set-up.
         lostSetup = setupLeft = devices.getAudioDeviceSetup();
         devices.closeAudioDevice();
         devices.sendChangeMessage();

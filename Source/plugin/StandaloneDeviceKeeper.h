@@ -3,10 +3,10 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 // The Standalone owns its audio device, which can go away under it: a JACK server that quits,
-// a sound card unplugged. The keeper closes a device that stopped by itself, so the processor is
-// released and the audio settings show no device instead of a dead one at 0 Hz, then opens the
-// same device again with the same set-up once it is back, without asking. A device the user
-// chooses meanwhile ends the wait.
+// a sound card unplugged. The keeper closes a device that stopped by itself, once it has finished
+// stopping, so the processor is released and the audio settings show no device instead of a
+// dead one at 0 Hz, then opens the same device again with the same set-up once it is back,
+// without asking. A device the user chooses meanwhile ends the wait.
 class StandaloneDeviceKeeper final : private juce::Timer
 {
 public:

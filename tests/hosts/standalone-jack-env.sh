@@ -25,12 +25,23 @@ SETTINGS
 ports_of_norvane() { jack_lsp 2>/dev/null | grep -i '^norvane:' || true; }
 norvane_has_ports() { kill -0 "$app_pid" 2>/dev/null || app_failed "the program stopped"; [ "$(ports_of_norvane | wc -l)" -ge 4 ]; }
 
+# True once one listing of the server shows the program's two inputs and two outputs; sets
+# inputs and outputs to their names. On a busy machine jack_lsp now and then cannot open its
+# client, and lists nothing.
+norvane_ports_listed()
+{
+    local ports
+    kill -0 "$app_pid" 2>/dev/null || app_failed "the program stopped"
+    ports="$(ports_of_norvane)"
+    mapfile -t inputs < <(grep -i ':in' <<<"$ports")
+    mapfile -t outputs < <(grep -i ':out' <<<"$ports")
+    [ "${#inputs[@]}" -ge 2 ] && [ "${#outputs[@]}" -ge 2 ]
+}
+
 # Waits for the program's ports and sets inputs and outputs to their names.
 find_norvane_ports()
 {
-    wait_for "${1:-300}" norvane_has_ports || app_failed "no Norvane ports on the JACK server: $(jack_lsp | tr '\n' ' ')"
-    mapfile -t inputs < <(ports_of_norvane | grep -i ':in')
-    mapfile -t outputs < <(ports_of_norvane | grep -i ':out')
+    wait_for 300 norvane_ports_listed || app_failed "no Norvane ports on the JACK server: $(jack_lsp | tr '\n' ' ')"
 }
 
 # A sine from JACK's example client into the program.

@@ -27,7 +27,7 @@ restart_jack_and_expect_norvane_back()
     jack_pid="${started_pids[-1]}"
     took="$(time_until "$bound" norvane_has_ports)" || app_failed "no Norvane ports two minutes after the server came back: $(jack_lsp | tr '\n' ' ')"
     echo "ok: the program is back on the server after ${took} ms"
-    find_norvane_ports 10
+    find_norvane_ports
     took="$(time_until "$bound" says_nothing)" || app_failed "the window still says the audio stopped ($(message_pixels) message pixels)"
     echo "ok: the message is gone after ${took} ms"
 }

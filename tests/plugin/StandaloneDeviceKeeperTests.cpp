@@ -6,12 +6,26 @@ namespace
 {
 const juce::String serverName = "Test Server";
 
-// A sound server that can quit and come back, as JACK does, and then refuse a number of
-// reopens, as a server still starting up does.
+class FakeDevice;
+
+// A sound server that can go away and come back, and then refuse a number of reopens, as a
+// server still starting up does. It goes away as a JACK server that quits, whose client device
+// stops its callback first and closes itself last, on JACK's thread (a test can look in
+// between), or as a sound card that fails, whose device stays open and says why.
 struct FakeServer
 {
     bool running = true;
     int reopensToRefuse = 0;
+    FakeDevice* client = nullptr;
+
+    void beginQuitting();
+    void finishQuitting();
+    void quit()
+    {
+        beginQuitting();
+        finishQuitting();
+    }
+    void fail();
 
     void comeBackRefusing (int reopens)
     {
@@ -24,6 +38,11 @@ class FakeDevice final : public juce::AudioIODevice
 {
 public:
     explicit FakeDevice (FakeServer& s) : juce::AudioIODevice (serverName, "Test"), server (s) {}
+    ~FakeDevice() override
+    {
+        if (server.client == this)
+            server.client = nullptr;
+    }
 
     juce::StringArray getOutputChannelNames() override { return { "out 1", "out 2" }; }
     juce::StringArray getInputChannelNames() override { return { "in 1", "in 2" }; }
@@ -44,16 +63,33 @@ public:
         sampleRate = rate;
         blockSize = bufferSize;
         opened = true;
+        lastError.clear();
+        server.client = this;
         return {};
     }
 
-    void close() override { opened = started = false; }
+    void close() override
+    {
+        stop();
+        opened = false;
+    }
     bool isOpen() override { return opened; }
-    void start (juce::AudioIODeviceCallback*) override { started = true; }
-    void stop() override { started = false; }
-    // Stops by itself when the server quits, as a JACK client does.
-    bool isPlaying() override { return started && server.running; }
-    juce::String getLastError() override { return {}; }
+
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        if (! opened || newCallback == callback)
+            return;
+
+        if (newCallback != nullptr)
+            newCallback->audioDeviceAboutToStart (this);
+
+        if (auto* oldCallback = std::exchange (callback, newCallback))
+            oldCallback->audioDeviceStopped();
+    }
+
+    void stop() override { start (nullptr); }
+    bool isPlaying() override { return callback != nullptr && lastError.isEmpty(); }
+    juce::String getLastError() override { return lastError; }
     int getCurrentBufferSizeSamples() override { return blockSize; }
     double getCurrentSampleRate() override { return sampleRate; }
     int getCurrentBitDepth() override { return 32; }
@@ -62,13 +98,38 @@ public:
     int getOutputLatencyInSamples() override { return 0; }
     int getInputLatencyInSamples() override { return 0; }
 
+    void closeItself() { opened = false; }
+    void failWith (const juce::String& error) { lastError = error; }
+
 private:
     FakeServer& server;
+    juce::AudioIODeviceCallback* callback = nullptr;
     juce::BigInteger activeInputs, activeOutputs;
     double sampleRate = 44100.0;
     int blockSize = 512;
-    bool opened = false, started = false;
+    bool opened = false;
+    juce::String lastError;
 };
+
+void FakeServer::beginQuitting()
+{
+    running = false;
+    if (client != nullptr)
+        client->stop();
+}
+
+void FakeServer::finishQuitting()
+{
+    if (client != nullptr)
+        client->closeItself();
+}
+
+void FakeServer::fail()
+{
+    running = false;
+    if (client != nullptr)
+        client->failWith ("the card went away");
+}
 
 // Lists the server while it runs.
 class FakeDeviceType final : public juce::AudioIODeviceType
@@ -112,39 +173,63 @@ bool isRunning (juce::AudioDeviceManager& devices)
 }
 } // namespace
 
-// The server quits, then comes back refusing the first reopens: the keeper closes the stopped
-// device, waits while the server is away, and keeps trying the set-up the device had until the
-// server accepts it.
+// The server quits or fails, then comes back refusing the first reopens: the keeper closes the
+// stopped device, waits while the server is away, and keeps trying the set-up the device had
+// until the server accepts it.
 TEST (StandaloneDeviceKeeper, ReopensTheSameSetUpOnceTheServerIsBackAndAcceptsIt)
 {
-    for (const auto refusedReopens : { 0, 1, 3 })
+    for (const auto& [goAway, howItWent] : { std::pair { &FakeServer::quit, "quits" }, std::pair { &FakeServer::fail, "fails" } })
     {
-        SCOPED_TRACE ("reopens refused: " + std::to_string (refusedReopens));
-        FakeServer server;
-        juce::AudioDeviceManager devices;
-        devices.addAudioDeviceType (std::make_unique<FakeDeviceType> (server));
-        ASSERT_EQ (devices.setAudioDeviceSetup (chosenSetup(), false), juce::String());
-        const auto setupBefore = devices.getAudioDeviceSetup();
-        StandaloneDeviceKeeper keeper;
-
-        keeper.keep (devices);
-        ASSERT_TRUE (isRunning (devices));
-
-        server.running = false;
-        keeper.keep (devices);
-        EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "the stopped device is still held";
-        keeper.keep (devices);
-        EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "a device opened while the server was away";
-
-        server.comeBackRefusing (refusedReopens);
-        for (int look = 0; look < refusedReopens; ++look)
+        for (const auto refusedReopens : { 0, 1, 3 })
         {
-            keeper.keep (devices);
-            EXPECT_FALSE (isRunning (devices)) << "running although the server refused the reopen";
-        }
+            SCOPED_TRACE (std::string ("the server ") + howItWent + ", reopens refused: " + std::to_string (refusedReopens));
+            FakeServer server;
+            juce::AudioDeviceManager devices;
+            devices.addAudioDeviceType (std::make_unique<FakeDeviceType> (server));
+            ASSERT_EQ (devices.setAudioDeviceSetup (chosenSetup(), false), juce::String());
+            const auto setupBefore = devices.getAudioDeviceSetup();
+            StandaloneDeviceKeeper keeper;
 
-        keeper.keep (devices);
-        ASSERT_TRUE (isRunning (devices)) << "not reopened at the first look after the server accepted";
-        EXPECT_TRUE (devices.getAudioDeviceSetup() == setupBefore) << "reopened with another set-up";
+            keeper.keep (devices);
+            ASSERT_TRUE (isRunning (devices));
+
+            (server.*goAway)();
+            keeper.keep (devices);
+            EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "the stopped device is still held";
+            keeper.keep (devices);
+            EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "a device opened while the server was away";
+
+            server.comeBackRefusing (refusedReopens);
+            for (int look = 0; look < refusedReopens; ++look)
+            {
+                keeper.keep (devices);
+                EXPECT_FALSE (isRunning (devices)) << "running although the server refused the reopen";
+            }
+
+            keeper.keep (devices);
+            ASSERT_TRUE (isRunning (devices)) << "not reopened at the first look after the server accepted";
+            EXPECT_TRUE (devices.getAudioDeviceSetup() == setupBefore) << "reopened with another set-up";
+        }
     }
+}
+
+// When JACK's server quits, the device stops on JACK's thread, which goes on touching it until
+// it has closed it: the keeper, looking in between, leaves the device to that thread.
+TEST (StandaloneDeviceKeeper, LeavesADeviceStillStoppingOnTheServersThreadUntilItHasClosedItself)
+{
+    FakeServer server;
+    juce::AudioDeviceManager devices;
+    devices.addAudioDeviceType (std::make_unique<FakeDeviceType> (server));
+    ASSERT_EQ (devices.setAudioDeviceSetup (chosenSetup(), false), juce::String());
+    StandaloneDeviceKeeper keeper;
+    keeper.keep (devices);
+    auto* const device = devices.getCurrentAudioDevice();
+
+    server.beginQuitting();
+    keeper.keep (devices);
+    ASSERT_EQ (devices.getCurrentAudioDevice(), device) << "deleted while the server's thread is still stopping it";
+
+    server.finishQuitting();
+    keeper.keep (devices);
+    EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "the device that closed itself is still held";
 }
