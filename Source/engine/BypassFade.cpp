@@ -1,4 +1,5 @@
 #include "BypassFade.h"
+#include "Crossfade.h"
 #include "DelayRing.h"
 
 namespace
@@ -34,21 +35,5 @@ void applyBypass (BypassFade& fade, bool bypassed, float* const* channels, int n
     auto* const* delayed = fade.delayedInput.getArrayOfWritePointers();
     readDelayedFromRing (fade.inputRing, fade.writePos, fade.delaySamples, delayed, numChannels, numSamples);
 
-    if (bypassed && fade.position >= 1.0f)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::copy (channels[c], delayed[c], numSamples);
-
-        return;
-    }
-
-    const auto step = bypassed ? fade.step : -fade.step;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        fade.position = juce::jlimit (0.0f, 1.0f, fade.position + step);
-
-        for (int c = 0; c < numChannels; ++c)
-            channels[c][i] = channels[c][i] * (1.0f - fade.position) + delayed[c][i] * fade.position;
-    }
+    crossfadeToward (fade.position, fade.step, bypassed, channels, delayed, numChannels, numSamples);
 }

@@ -1,4 +1,5 @@
 #include "DeltaPath.h"
+#include "Crossfade.h"
 
 #include <cmath>
 
@@ -83,23 +84,5 @@ void applyOutputGain (DeltaPath& delta, OnePoleSmoother outputGainBeforeTheOutpu
 
 void listen (DeltaPath& delta, bool listening, float* const* channels, int numChannels, int numSamples) noexcept
 {
-    if (! listening && delta.position <= 0.0f)
-        return;
-
-    const auto* const* difference = delta.block.getArrayOfReadPointers();
-
-    if (listening && delta.position >= 1.0f)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::copy (channels[c], difference[c], numSamples);
-        return;
-    }
-
-    const auto step = listening ? delta.step : -delta.step;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        delta.position = juce::jlimit (0.0f, 1.0f, delta.position + step);
-        for (int c = 0; c < numChannels; ++c)
-            channels[c][i] = channels[c][i] * (1.0f - delta.position) + difference[c][i] * delta.position;
-    }
+    crossfadeToward (delta.position, delta.step, listening, channels, delta.block.getArrayOfReadPointers(), numChannels, numSamples);
 }
