@@ -64,9 +64,12 @@ Knob& KnobPanel::knobFor (const juce::String& parameterId)
 
 juce::RangedAudioParameter& KnobPanel::parameterOf (const juce::Slider& knob)
 {
-    const auto index = (size_t) (static_cast<const Knob*> (&knob) - knobs.data());
-    jassert (index < knobCount);
-    return *parameters.getParameter (knobTable()[juce::jmin (index, knobCount - 1)].parameterId);
+    for (size_t i = 0; i < knobCount; ++i)
+        if (&knobs[i] == &knob)
+            return *parameters.getParameter (knobTable()[i].parameterId);
+
+    jassertfalse;
+    return *parameters.getParameter (knobTable().front().parameterId);
 }
 
 void KnobPanel::setUpKnob (Knob& knob, const KnobDescription& description)

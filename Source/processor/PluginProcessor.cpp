@@ -185,7 +185,8 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (const auto latency = latencyOfMode (engine, reportedMode (controls())); latency > 0)
         latencyReport.tellNow (latency);
 
-    bypassParameter->setValueNotifyingHost (restored->bypassed ? 1.0f : 0.0f);
+    if (bypassParameter->get() != restored->bypassed)
+        bypassParameter->setValueNotifyingHost (restored->bypassed ? 1.0f : 0.0f);
     shared.editorZoom.store (restored->editorZoom, std::memory_order_relaxed);
     session.currentPreset.set (restored->preset);
     session.restore (restored->slotBActive ? EditSession::Slot::b : EditSession::Slot::a, restored->inactiveSlot);
