@@ -339,7 +339,8 @@ void PresetBar::watchAudio()
     if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
         return;
 
-    const auto stopped = audioStopWatch.stoppedAfter (processor.shared.audioRunning.load (std::memory_order_relaxed));
+    const auto stopped = audioStopWatch.stoppedAfter (processor.shared.audioRunning.load (std::memory_order_relaxed))
+                         || processor.shared.audioDeviceLost.load (std::memory_order_relaxed);
     const juce::String newStatus = stopped ? "Audio stopped: the audio device went away" : "";
 
     if (newStatus != status)

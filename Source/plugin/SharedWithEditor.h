@@ -35,6 +35,9 @@ struct SharedWithEditor
     // Between preparation and release: whether the host, or the Standalone's audio device,
     // runs the processor.
     std::atomic<bool> audioRunning { false };
+    // In the Standalone: whether its audio device went away and is waited for, to be opened
+    // again once back. A device that went away while it opened never ran the processor.
+    std::atomic<bool> audioDeviceLost { false };
 
     // The editor zoom chosen in this session, kept in its state; 0 until one is chosen.
     std::atomic<float> editorZoom { 0.0f };

@@ -41,7 +41,7 @@ bool isListed (juce::AudioIODeviceType& type, const juce::AudioDeviceManager::Au
 }
 } // namespace
 
-StandaloneDeviceKeeper::StandaloneDeviceKeeper() { startTimer (500); }
+StandaloneDeviceKeeper::StandaloneDeviceKeeper (std::atomic<bool>& waiting) : waitingForLostDevice (waiting) { startTimer (500); }
 
 StandaloneDeviceKeeper::~StandaloneDeviceKeeper() = default;
 
@@ -55,23 +55,63 @@ void StandaloneDeviceKeeper::timerCallback()
 void StandaloneDeviceKeeper::keep (juce::AudioDeviceManager& devices)
 {
     auto* device = devices.getCurrentAudioDevice();
+    const auto running = isRunning (device);
+    countQuietLooks (running);
 
-    if (isRunning (device))
+    if (running)
     {
-        lostSetup.reset();
+        if (isGoneWithoutSaying (devices))
+            closeLostDevice (devices);
+        else
+            lostSetup.reset();
     }
     else if (device != nullptr && hasFinishedStopping (*device) && usesChannels (devices.getAudioDeviceSetup()))
     {
-        // Stopped by itself: the manager still holds it. Closing it in the manager stops its
-        // callbacks, which releases the processor if its stop has not, and keeps the set-up.
-        lostSetup = setupLeft = devices.getAudioDeviceSetup();
-        devices.closeAudioDevice();
-        devices.sendChangeMessage();
+        closeLostDevice (devices);
     }
     else if (device == nullptr && lostSetup.has_value())
     {
         reopenWhenBack (devices);
     }
+
+    waitingForLostDevice.store (lostSetup.has_value(), std::memory_order_relaxed);
+}
+
+void StandaloneDeviceKeeper::countQuietLooks (bool running)
+{
+    const auto blocksNow = blocks.load (std::memory_order_relaxed);
+    quietLooks = running && blocksNow == blocksAtLastLook ? quietLooks + 1 : 0;
+    blocksAtLastLook = blocksNow;
+}
+
+// A JACK server that quits before the device has activated its client never calls the device
+// back: the device goes on saying it plays, with no thread of JACK's left to stop it. Quiet for
+// two seconds, with its server no longer listed, it is lost all the same. (A device whose server
+// quits while it plays hears of it within milliseconds and stops by itself, well before this,
+// so this does not close a device that JACK's thread is still stopping. A listing that misses a
+// live server under load, as JACK's can, leaves a device that plays alone.)
+bool StandaloneDeviceKeeper::isGoneWithoutSaying (juce::AudioDeviceManager& devices) const
+{
+    if (quietLooks < quietLooksBeforeLost)
+        return false;
+
+    auto* type = devices.getCurrentDeviceTypeObject();
+    return type != nullptr && ! isListed (*type, devices.getAudioDeviceSetup());
+}
+
+// The manager still holds a device that stopped. Closing it in the manager stops its callbacks,
+// which releases the processor if its stop has not, and keeps the set-up.
+void StandaloneDeviceKeeper::closeLostDevice (juce::AudioDeviceManager& devices)
+{
+    lostSetup = setupLeft = devices.getAudioDeviceSetup();
+
+    // JACK's device counts only connected ports as its channels, and a client that never became
+    // active has none: the manager then opens as many as it was last asked for.
+    if (! usesChannels (*lostSetup))
+        lostSetup->useDefaultInputChannels = lostSetup->useDefaultOutputChannels = true;
+
+    devices.closeAudioDevice();
+    devices.sendChangeMessage();
 }
 
 void StandaloneDeviceKeeper::reopenWhenBack (juce::AudioDeviceManager& devices)
@@ -92,5 +132,8 @@ void StandaloneDeviceKeeper::reopenWhenBack (juce::AudioDeviceManager& devices)
     setupLeft = devices.getAudioDeviceSetup();
 
     if (isRunning (devices.getCurrentAudioDevice()))
+    {
+        lostSetup.reset();
         devices.sendChangeMessage(); // the settings show the rate and buffer size it opened with
+    }
 }

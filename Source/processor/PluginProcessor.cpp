@@ -40,7 +40,7 @@ NorvaneProcessor::NorvaneProcessor()
     { return findFactoryPreset (name) != nullptr || userPresetFile (presetFolder(), name).existsAsFile(); };
 
     if (wrapperType == wrapperType_Standalone)
-        standaloneDeviceKeeper = std::make_unique<StandaloneDeviceKeeper>();
+        standaloneDeviceKeeper = std::make_unique<StandaloneDeviceKeeper> (shared.audioDeviceLost);
 }
 
 NorvaneProcessor::~NorvaneProcessor() = default;
@@ -142,6 +142,9 @@ juce::AudioProcessorParameter* NorvaneProcessor::getBypassParameter() const
 // thread, and the editor what the engine now runs.
 void NorvaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
+    if (standaloneDeviceKeeper != nullptr)
+        standaloneDeviceKeeper->countBlock();
+
     if (buffer.getNumChannels() < 1 || buffer.getNumSamples() == 0)
         return;
 

@@ -260,6 +260,27 @@ TEST (PresetBarStatus, TheStandaloneSaysWhenItsAudioDeviceStopsAndWhenItRunsAgai
     standalone.editorBeingDeleted (&editor);
 }
 
+// A JACK server that quits while the Standalone opens its device leaves a device that never ran
+// the processor; the device keeper waits for it all the same, and the bar says the audio stopped.
+TEST (PresetBarStatus, TheStandaloneSaysSoWhileItsDeviceKeeperWaitsForADeviceThatNeverRan)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    NorvaneProcessor standalone;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    NorvaneEditor editor (standalone);
+    auto& bar = EditorDriver (editor).presetBar();
+
+    standalone.shared.audioDeviceLost = true;
+    bar.refresh();
+    EXPECT_EQ (bar.getStatus(), "Audio stopped: the audio device went away");
+
+    standalone.shared.audioDeviceLost = false;
+    standalone.prepareToPlay (48000.0, 512);
+    bar.refresh();
+    EXPECT_EQ (bar.getStatus(), "");
+    standalone.editorBeingDeleted (&editor);
+}
+
 // In a plug-in the host owns the audio: a host that stops processing says nothing in the bar.
 TEST_F (PresetBarTest, APluginSaysNothingWhenItsHostStopsTheAudio)
 {

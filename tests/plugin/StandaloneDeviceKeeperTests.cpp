@@ -16,6 +16,8 @@ struct FakeServer
 {
     bool running = true;
     int reopensToRefuse = 0;
+    bool listingMissesIt = false;
+    int clientsOpened = 0;
     FakeDevice* client = nullptr;
 
     void beginQuitting();
@@ -26,6 +28,10 @@ struct FakeServer
         finishQuitting();
     }
     void fail();
+    // Gone before the device's client was active: the device is never told. Gone while the
+    // device opens, it leaves the device open without a connected channel, as JACK's is.
+    void vanish() { running = false; }
+    bool vanishesWhileOpening = false;
 
     void comeBackRefusing (int reopens)
     {
@@ -58,13 +64,16 @@ public:
             return "the server refused the connection";
         }
 
-        activeInputs = inputs;
-        activeOutputs = outputs;
+        const auto connected = ! std::exchange (server.vanishesWhileOpening, false);
+        server.running = connected;
+        activeInputs = connected ? inputs : juce::BigInteger();
+        activeOutputs = connected ? outputs : juce::BigInteger();
         sampleRate = rate;
         blockSize = bufferSize;
         opened = true;
         lastError.clear();
         server.client = this;
+        ++server.clientsOpened;
         return {};
     }
 
@@ -131,14 +140,17 @@ void FakeServer::fail()
         client->failWith ("the card went away");
 }
 
-// Lists the server while it runs.
+// Lists the server while it runs, unless a listing is to miss it, as JACK's can under load.
 class FakeDeviceType final : public juce::AudioIODeviceType
 {
 public:
     explicit FakeDeviceType (FakeServer& s) : juce::AudioIODeviceType ("Test"), server (s) {}
 
     void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return server.running ? juce::StringArray (serverName) : juce::StringArray(); }
+    juce::StringArray getDeviceNames (bool) const override
+    {
+        return server.running && ! server.listingMissesIt ? juce::StringArray (serverName) : juce::StringArray();
+    }
     int getDefaultDeviceIndex (bool) const override { return 0; }
     int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
     bool hasSeparateInputsAndOutputs() const override { return true; }
@@ -188,7 +200,8 @@ TEST (StandaloneDeviceKeeper, ReopensTheSameSetUpOnceTheServerIsBackAndAcceptsIt
             devices.addAudioDeviceType (std::make_unique<FakeDeviceType> (server));
             ASSERT_EQ (devices.setAudioDeviceSetup (chosenSetup(), false), juce::String());
             const auto setupBefore = devices.getAudioDeviceSetup();
-            StandaloneDeviceKeeper keeper;
+            std::atomic<bool> waiting { false };
+            StandaloneDeviceKeeper keeper (waiting);
 
             keeper.keep (devices);
             ASSERT_TRUE (isRunning (devices));
@@ -198,6 +211,7 @@ TEST (StandaloneDeviceKeeper, ReopensTheSameSetUpOnceTheServerIsBackAndAcceptsIt
             EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "the stopped device is still held";
             keeper.keep (devices);
             EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "a device opened while the server was away";
+            EXPECT_TRUE (waiting) << "the wait for the device is not shown";
 
             server.comeBackRefusing (refusedReopens);
             for (int look = 0; look < refusedReopens; ++look)
@@ -209,6 +223,7 @@ TEST (StandaloneDeviceKeeper, ReopensTheSameSetUpOnceTheServerIsBackAndAcceptsIt
             keeper.keep (devices);
             ASSERT_TRUE (isRunning (devices)) << "not reopened at the first look after the server accepted";
             EXPECT_TRUE (devices.getAudioDeviceSetup() == setupBefore) << "reopened with another set-up";
+            EXPECT_FALSE (waiting) << "still shown as waited for";
         }
     }
 }
@@ -221,7 +236,8 @@ TEST (StandaloneDeviceKeeper, LeavesADeviceStillStoppingOnTheServersThreadUntilI
     juce::AudioDeviceManager devices;
     devices.addAudioDeviceType (std::make_unique<FakeDeviceType> (server));
     ASSERT_EQ (devices.setAudioDeviceSetup (chosenSetup(), false), juce::String());
-    StandaloneDeviceKeeper keeper;
+    std::atomic<bool> waiting { false };
+    StandaloneDeviceKeeper keeper (waiting);
     keeper.keep (devices);
     auto* const device = devices.getCurrentAudioDevice();
 
@@ -232,4 +248,71 @@ TEST (StandaloneDeviceKeeper, LeavesADeviceStillStoppingOnTheServersThreadUntilI
     server.finishQuitting();
     keeper.keep (devices);
     EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "the device that closed itself is still held";
+}
+
+// A JACK server that quits before the device has activated its client never tells the device,
+// which goes on saying it plays. The keeper waits a while, then takes a device that sends no
+// block and whose server is no longer listed as lost, and opens it again once the server is back,
+// with its channels, even when the device showed none. A device that only sends no blocks, or
+// only is missing from a listing, is left as it is.
+TEST (StandaloneDeviceKeeper, TakesADeviceThatSaysItPlaysButSendsNothingFromAServerThatIsGoneAsLost)
+{
+    enum class Server { vanishesWhileOpening, vanishesLater, staysListed, listingMissesIt };
+    struct Case
+    {
+        const char* what;
+        Server server;
+        bool blocksCome, lost;
+    };
+
+    for (const auto& c : { Case { "the server vanished while the device opened", Server::vanishesWhileOpening, false, true },
+                           Case { "the server vanished after the device opened", Server::vanishesLater, false, true },
+                           Case { "the server is listed but sends no blocks", Server::staysListed, false, false },
+                           Case { "blocks come but a listing misses the server", Server::listingMissesIt, true, false } })
+    {
+        SCOPED_TRACE (c.what);
+        FakeServer server;
+        server.vanishesWhileOpening = c.server == Server::vanishesWhileOpening;
+        juce::AudioDeviceManager devices;
+        devices.addAudioDeviceType (std::make_unique<FakeDeviceType> (server));
+        ASSERT_EQ (devices.setAudioDeviceSetup (chosenSetup(), false), juce::String());
+        ASSERT_TRUE (isRunning (devices));
+        std::atomic<bool> waiting { false };
+    StandaloneDeviceKeeper keeper (waiting);
+        auto* const device = devices.getCurrentAudioDevice();
+
+        if (c.server == Server::vanishesLater)
+            server.vanish();
+        server.listingMissesIt = c.server == Server::listingMissesIt;
+
+        for (int look = 1; look < StandaloneDeviceKeeper::quietLooksBeforeLost; ++look)
+        {
+            keeper.keep (devices);
+            ASSERT_EQ (devices.getCurrentAudioDevice(), device) << "closed before it was quiet for long, at look " << look;
+        }
+
+        for (int look = 0; look < 3; ++look)
+        {
+            if (c.blocksCome)
+                keeper.countBlock();
+            keeper.keep (devices);
+        }
+
+        if (! c.lost)
+        {
+            EXPECT_TRUE (server.clientsOpened == 1 && isRunning (devices)) << "the device was closed";
+            EXPECT_FALSE (waiting);
+            continue;
+        }
+
+        EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "the silent device is still held";
+        EXPECT_TRUE (waiting) << "the wait for the device is not shown";
+        server.comeBackRefusing (0);
+        keeper.keep (devices);
+        ASSERT_TRUE (isRunning (devices)) << "not reopened once the server was back";
+        const auto& channels = devices.getAudioDeviceSetup();
+        EXPECT_EQ (channels.inputChannels.countNumberOfSetBits(), 2);
+        EXPECT_EQ (channels.outputChannels.countNumberOfSetBits(), 2);
+        EXPECT_FALSE (waiting);
+    }
 }
