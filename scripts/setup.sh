@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source juce-tools
     libgtest-dev libbenchmark-dev libexpat1-dev
-    libjack-jackd2-dev lilv-utils lv2-dev jalv jackd2 xvfb xauth xdotool x11-utils imagemagick sox
+    libjack-jackd2-dev lilv-utils lv2-dev jalv jackd2 xvfb xauth xdotool x11-utils imagemagick sox gdb
     ardour python3
     clang libclang-rt-14-dev
     libasound2 libbrotli1 libflac12 libfreetype6 libjpeg62-turbo libogg0 libpng16-16
