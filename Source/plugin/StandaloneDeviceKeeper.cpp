@@ -14,7 +14,6 @@ bool isRunning (juce::AudioIODevice* device) { return device != nullptr && devic
 // card whose thread failed does (that one stays open; closing it stops its thread first).
 bool hasFinishedStopping (juce::AudioIODevice& device) { return ! device.isOpen() || device.getLastError().isNotEmpty(); }
 
-// A device set up without a single channel is left unopened by the manager, on purpose.
 bool usesChannels (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
     return ! setup.inputChannels.isZero() || ! setup.outputChannels.isZero();
@@ -38,6 +37,20 @@ bool isListed (juce::AudioIODeviceType& type, const juce::AudioDeviceManager::Au
     }
 
     return true;
+}
+
+bool isStillListed (juce::AudioDeviceManager& devices)
+{
+    auto* type = devices.getCurrentDeviceTypeObject();
+    return type == nullptr || isListed (*type, devices.getAudioDeviceSetup());
+}
+
+// The manager leaves a device set up without a single channel unopened, on purpose. JACK's device
+// counts only connected ports as its channels, though, and shows none when its server quit while
+// it opened: one that shows none is taken as lost once its server is no longer listed.
+bool isLeftUnopenedOnPurpose (juce::AudioDeviceManager& devices)
+{
+    return ! usesChannels (devices.getAudioDeviceSetup()) && isStillListed (devices);
 }
 } // namespace
 
@@ -65,7 +78,7 @@ void StandaloneDeviceKeeper::keep (juce::AudioDeviceManager& devices)
         else
             lostSetup.reset();
     }
-    else if (device != nullptr && hasFinishedStopping (*device) && usesChannels (devices.getAudioDeviceSetup()))
+    else if (device != nullptr && hasFinishedStopping (*device) && ! isLeftUnopenedOnPurpose (devices))
     {
         closeLostDevice (devices);
     }
@@ -84,7 +97,7 @@ void StandaloneDeviceKeeper::countQuietLooks (bool running)
     blocksAtLastLook = blocksNow;
 }
 
-// A JACK server that quits before the device has activated its client never calls the device
+// A JACK server that quits before the device has activated its client may never call the device
 // back: the device goes on saying it plays, with no thread of JACK's left to stop it. Quiet for
 // two seconds, with its server no longer listed, it is lost all the same. (A device whose server
 // quits while it plays hears of it within milliseconds and stops by itself, well before this,
@@ -92,11 +105,7 @@ void StandaloneDeviceKeeper::countQuietLooks (bool running)
 // live server under load, as JACK's can, leaves a device that plays alone.)
 bool StandaloneDeviceKeeper::isGoneWithoutSaying (juce::AudioDeviceManager& devices) const
 {
-    if (quietLooks < quietLooksBeforeLost)
-        return false;
-
-    auto* type = devices.getCurrentDeviceTypeObject();
-    return type != nullptr && ! isListed (*type, devices.getAudioDeviceSetup());
+    return quietLooks >= quietLooksBeforeLost && ! isStillListed (devices);
 }
 
 // The manager still holds a device that stopped. Closing it in the manager stops its callbacks,
@@ -131,9 +140,11 @@ void StandaloneDeviceKeeper::reopenWhenBack (juce::AudioDeviceManager& devices)
     devices.setAudioDeviceSetup (*lostSetup, false);
     setupLeft = devices.getAudioDeviceSetup();
 
-    if (isRunning (devices.getCurrentAudioDevice()))
-    {
+    // The manager deletes a device it could not open: one it holds runs, or was set up without a
+    // channel and is left unopened on purpose. Either way the wait is over.
+    if (devices.getCurrentAudioDevice() != nullptr)
         lostSetup.reset();
+
+    if (isRunning (devices.getCurrentAudioDevice()))
         devices.sendChangeMessage(); // the settings show the rate and buffer size it opened with
-    }
 }

@@ -47,7 +47,7 @@ stop_jack()
 
 milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 
-# A program that ended is a zombie until its parent, gdb in one scenario, takes it back.
+# A program that ended is a zombie until its parent takes it back.
 program_runs()
 {
     local state
@@ -89,7 +89,6 @@ run
 shell touch "$work/held"; while [ ! -e "$work/go-on" ]; do sleep 0.05; done
 delete
 detach
-shell while [ ! -e "$work/done" ]; do sleep 0.2; done
 GDB
     gdb -q -batch -x "$work/hold.gdb" "$program" >"$work/standalone.log" 2>&1 &
     started_pids+=("$!")
@@ -147,5 +146,4 @@ time_until "$bound" meters_show_level >/dev/null || app_failed "the meters show 
 echo "ok: the meters show the sine again ($(meter_pixels) lit pixels)"
 
 kill -INT "$app_pid"
-touch "$work/done"
 echo "Standalone reconnect on JACK OK"

@@ -316,3 +316,54 @@ TEST (StandaloneDeviceKeeper, TakesADeviceThatSaysItPlaysButSendsNothingFromASer
         EXPECT_FALSE (waiting);
     }
 }
+
+// JACK's device shows only connected ports as channels: when its server quits while it opens, it
+// can close itself showing none. The keeper takes it as lost once the server is no longer listed,
+// and opens it again with as many channels as it was asked for; a device the manager leaves
+// unopened on purpose, set up without a channel, stays as it is while its server runs.
+TEST (StandaloneDeviceKeeper, TakesADeviceThatClosedItselfShowingNoChannelAsLostOnlyOnceItsServerIsGone)
+{
+    {
+        SCOPED_TRACE ("the server quit while the device opened, and told it");
+        FakeServer server;
+        server.vanishesWhileOpening = true;
+        juce::AudioDeviceManager devices;
+        devices.addAudioDeviceType (std::make_unique<FakeDeviceType> (server));
+        ASSERT_EQ (devices.setAudioDeviceSetup (chosenSetup(), false), juce::String());
+        std::atomic<bool> waiting { false };
+        StandaloneDeviceKeeper keeper (waiting);
+
+        server.quit();
+        keeper.keep (devices);
+        EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "the device that closed itself is still held";
+        EXPECT_TRUE (waiting);
+
+        server.comeBackRefusing (0);
+        keeper.keep (devices);
+        ASSERT_TRUE (isRunning (devices)) << "not reopened once the server was back";
+        EXPECT_EQ (devices.getAudioDeviceSetup().inputChannels.countNumberOfSetBits(), 2);
+        EXPECT_EQ (devices.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
+        EXPECT_FALSE (waiting);
+    }
+    {
+        SCOPED_TRACE ("a device set up without a channel");
+        FakeServer server;
+        juce::AudioDeviceManager devices;
+        devices.addAudioDeviceType (std::make_unique<FakeDeviceType> (server));
+        auto setup = chosenSetup();
+        setup.inputChannels.clear();
+        setup.outputChannels.clear();
+        ASSERT_EQ (devices.setAudioDeviceSetup (setup, false), juce::String());
+        auto* const device = devices.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        std::atomic<bool> waiting { false };
+        StandaloneDeviceKeeper keeper (waiting);
+
+        for (int look = 0; look < 3; ++look)
+            keeper.keep (devices);
+
+        EXPECT_EQ (devices.getCurrentAudioDevice(), device) << "the device left unopened was closed";
+        EXPECT_EQ (server.clientsOpened, 0) << "the device was opened against its set-up";
+        EXPECT_FALSE (waiting);
+    }
+}
