@@ -98,14 +98,16 @@ void StandaloneDeviceKeeper::countQuietLooks (bool running)
 }
 
 // A JACK server that quits before the device has activated its client may never call the device
-// back: the device goes on saying it plays, with no thread of JACK's left to stop it. Quiet for
-// two seconds, with its server no longer listed, it is lost all the same. (A device whose server
-// quits while it plays hears of it within milliseconds and stops by itself, well before this,
-// so this does not close a device that JACK's thread is still stopping. A listing that misses a
-// live server under load, as JACK's can, leaves a device that plays alone.)
+// back: the device goes on saying it plays, with no thread of JACK's left to stop it, and shows
+// no channel, as JACK's device counts only connected ports. Quiet for two seconds, with its
+// server no longer listed, it is lost all the same. A device that connected its ports has an
+// active client, which its server tells when it quits, under load seconds after the last block:
+// deleted before that, it would leave JACK to call back a deleted device, so it is left to stop
+// by itself. (A listing that misses a live server under load, as JACK's can, leaves a device
+// that plays alone.)
 bool StandaloneDeviceKeeper::isGoneWithoutSaying (juce::AudioDeviceManager& devices) const
 {
-    return quietLooks >= quietLooksBeforeLost && ! isStillListed (devices);
+    return quietLooks >= quietLooksBeforeLost && ! usesChannels (devices.getAudioDeviceSetup()) && ! isStillListed (devices);
 }
 
 // The manager still holds a device that stopped. Closing it in the manager stops its callbacks,

@@ -32,6 +32,9 @@ struct FakeServer
     // device opens, it leaves the device open without a connected channel, as JACK's is.
     void vanish() { running = false; }
     bool vanishesWhileOpening = false;
+    // Lets a device open without a connected port, as a JACK client whose ports are all
+    // disconnected.
+    bool connectsNoPort = false;
 
     void comeBackRefusing (int reopens)
     {
@@ -64,8 +67,9 @@ public:
             return "the server refused the connection";
         }
 
-        const auto connected = ! std::exchange (server.vanishesWhileOpening, false);
-        server.running = connected;
+        const auto vanished = std::exchange (server.vanishesWhileOpening, false);
+        server.running = ! vanished;
+        const auto connected = ! vanished && ! server.connectsNoPort;
         activeInputs = connected ? inputs : juce::BigInteger();
         activeOutputs = connected ? outputs : juce::BigInteger();
         sampleRate = rate;
@@ -250,40 +254,40 @@ TEST (StandaloneDeviceKeeper, LeavesADeviceStillStoppingOnTheServersThreadUntilI
     EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "the device that closed itself is still held";
 }
 
-// A JACK server that quits before the device has activated its client never tells the device,
-// which goes on saying it plays. The keeper waits a while, then takes a device that sends no
-// block and whose server is no longer listed as lost, and opens it again once the server is back,
-// with its channels, even when the device showed none. A device that only sends no blocks, or
-// only is missing from a listing, is left as it is.
+// A JACK server that quits before the device has activated its client may never tell the device,
+// which goes on saying it plays and shows no channel. The keeper waits a while, then takes a device
+// that shows no channel, sends no block and whose server is no longer listed as lost, and opens
+// it again once the server is back, with as many channels as it was asked for. A device short of
+// any of these is left as it is: one with connected ports has an active client, which its server
+// tells when it quits.
 TEST (StandaloneDeviceKeeper, TakesADeviceThatSaysItPlaysButSendsNothingFromAServerThatIsGoneAsLost)
 {
-    enum class Server { vanishesWhileOpening, vanishesLater, staysListed, listingMissesIt };
     struct Case
     {
         const char* what;
-        Server server;
-        bool blocksCome, lost;
+        bool serverVanishesWhileOpening, channelsConnected, serverVanishesLater, listingMissesIt, blocksCome, lost;
     };
 
-    for (const auto& c : { Case { "the server vanished while the device opened", Server::vanishesWhileOpening, false, true },
-                           Case { "the server vanished after the device opened", Server::vanishesLater, false, true },
-                           Case { "the server is listed but sends no blocks", Server::staysListed, false, false },
-                           Case { "blocks come but a listing misses the server", Server::listingMissesIt, true, false } })
+    for (const auto& c : { Case { "the server vanished while the device opened", true, false, false, false, false, true },
+                           Case { "the server vanished after the device connected its ports", false, true, true, false, false, false },
+                           Case { "the server is listed but sends no blocks", false, false, false, false, false, false },
+                           Case { "blocks come but a listing misses the server", false, false, false, true, true, false } })
     {
         SCOPED_TRACE (c.what);
         FakeServer server;
-        server.vanishesWhileOpening = c.server == Server::vanishesWhileOpening;
+        server.vanishesWhileOpening = c.serverVanishesWhileOpening;
+        server.connectsNoPort = ! c.channelsConnected;
         juce::AudioDeviceManager devices;
         devices.addAudioDeviceType (std::make_unique<FakeDeviceType> (server));
         ASSERT_EQ (devices.setAudioDeviceSetup (chosenSetup(), false), juce::String());
         ASSERT_TRUE (isRunning (devices));
         std::atomic<bool> waiting { false };
-    StandaloneDeviceKeeper keeper (waiting);
+        StandaloneDeviceKeeper keeper (waiting);
         auto* const device = devices.getCurrentAudioDevice();
 
-        if (c.server == Server::vanishesLater)
+        if (c.serverVanishesLater)
             server.vanish();
-        server.listingMissesIt = c.server == Server::listingMissesIt;
+        server.listingMissesIt = c.listingMissesIt;
 
         for (int look = 1; look < StandaloneDeviceKeeper::quietLooksBeforeLost; ++look)
         {
@@ -308,6 +312,7 @@ TEST (StandaloneDeviceKeeper, TakesADeviceThatSaysItPlaysButSendsNothingFromASer
         EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "the silent device is still held";
         EXPECT_TRUE (waiting) << "the wait for the device is not shown";
         server.comeBackRefusing (0);
+        server.connectsNoPort = false;
         keeper.keep (devices);
         ASSERT_TRUE (isRunning (devices)) << "not reopened once the server was back";
         const auto& channels = devices.getAudioDeviceSetup();
