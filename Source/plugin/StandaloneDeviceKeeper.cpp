@@ -97,17 +97,22 @@ void StandaloneDeviceKeeper::countQuietLooks (bool running)
     blocksAtLastLook = blocksNow;
 }
 
-// A JACK server that quits before the device has activated its client may never call the device
-// back: the device goes on saying it plays, with no thread of JACK's left to stop it, and shows
-// no channel, as JACK's device counts only connected ports. Quiet for two seconds, with its
-// server no longer listed, it is lost all the same. A device that connected its ports has an
-// active client, which its server tells when it quits, under load seconds after the last block:
-// deleted before that, it would leave JACK to call back a deleted device, so it is left to stop
-// by itself. (A listing that misses a live server under load, as JACK's can, leaves a device
-// that plays alone.)
+// A JACK server that quits while the device activates its client can leave the device saying it
+// plays, with no thread of JACK's left to stop it, showing no channel (JACK's device counts only
+// connected ports) and no sample rate (JACK's device lets go of a client its server quit). Quiet
+// for two seconds, with its server no longer listed, it is lost all the same.
+// - A device that connected its ports has an active client, which its server tells when it
+//   quits, under load seconds after the last block: deleted before that, it would leave JACK to
+//   call back a deleted device.
+// - A device that still knows its rate still holds its client, which JACK never told: deleting
+//   it deactivates a client that failed to activate on a dead server, which crashes in libjack.
+// Both are left as they are. (A listing that misses a live server under load, as JACK's can,
+// leaves a device that plays alone.)
 bool StandaloneDeviceKeeper::isGoneWithoutSaying (juce::AudioDeviceManager& devices) const
 {
-    return quietLooks >= quietLooksBeforeLost && ! usesChannels (devices.getAudioDeviceSetup()) && ! isStillListed (devices);
+    auto* device = devices.getCurrentAudioDevice();
+    return quietLooks >= quietLooksBeforeLost && device != nullptr && device->getCurrentSampleRate() <= 0.0
+           && ! usesChannels (devices.getAudioDeviceSetup()) && ! isStillListed (devices);
 }
 
 // The manager still holds a device that stopped. Closing it in the manager stops its callbacks,

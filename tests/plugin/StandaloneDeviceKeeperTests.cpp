@@ -35,10 +35,14 @@ struct FakeServer
     // Lets a device open without a connected port, as a JACK client whose ports are all
     // disconnected.
     bool connectsNoPort = false;
+    // Whether a server that vanished told its client so, as JACK does once the client has set up
+    // its callbacks.
+    bool toldItsClients = false;
 
     void comeBackRefusing (int reopens)
     {
         running = true;
+        toldItsClients = false;
         reopensToRefuse = reopens;
     }
 };
@@ -104,7 +108,8 @@ public:
     bool isPlaying() override { return callback != nullptr && lastError.isEmpty(); }
     juce::String getLastError() override { return lastError; }
     int getCurrentBufferSizeSamples() override { return blockSize; }
-    double getCurrentSampleRate() override { return sampleRate; }
+    // A JACK device lets go of a client whose server told it that it quit.
+    double getCurrentSampleRate() override { return server.toldItsClients ? 0.0 : sampleRate; }
     int getCurrentBitDepth() override { return 32; }
     juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
     juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
@@ -265,13 +270,14 @@ TEST (StandaloneDeviceKeeper, TakesADeviceThatSaysItPlaysButSendsNothingFromASer
     struct Case
     {
         const char* what;
-        bool serverVanishesWhileOpening, channelsConnected, serverVanishesLater, listingMissesIt, blocksCome, lost;
+        bool serverVanishesWhileOpening, told, channelsConnected, serverVanishesLater, listingMissesIt, blocksCome, lost;
     };
 
-    for (const auto& c : { Case { "the server vanished while the device opened", true, false, false, false, false, true },
-                           Case { "the server vanished after the device connected its ports", false, true, true, false, false, false },
-                           Case { "the server is listed but sends no blocks", false, false, false, false, false, false },
-                           Case { "blocks come but a listing misses the server", false, false, false, true, true, false } })
+    for (const auto& c : { Case { "the server vanished while the device opened", true, true, false, false, false, false, true },
+                           Case { "the server vanished while the device opened, untold", true, false, false, false, false, false, false },
+                           Case { "the server vanished after the device connected its ports", false, true, true, true, false, false, false },
+                           Case { "the server is listed but sends no blocks", false, true, false, false, false, false, false },
+                           Case { "blocks come but a listing misses the server", false, true, false, false, true, true, false } })
     {
         SCOPED_TRACE (c.what);
         FakeServer server;
@@ -287,6 +293,7 @@ TEST (StandaloneDeviceKeeper, TakesADeviceThatSaysItPlaysButSendsNothingFromASer
 
         if (c.serverVanishesLater)
             server.vanish();
+        server.toldItsClients = c.told && ! server.running;
         server.listingMissesIt = c.listingMissesIt;
 
         for (int look = 1; look < StandaloneDeviceKeeper::quietLooksBeforeLost; ++look)
