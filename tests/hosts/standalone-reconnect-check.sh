@@ -12,8 +12,9 @@
 # learn that the server had gone.
 #
 # server-quits-while-opening: the server goes away while the program, held by gdb, is about to
-# activate its JACK client. JACK then never tells the device, which goes on saying it plays:
-# the program must find that out on its own.
+# activate its JACK client. JACK's word of it then races the rest of the opening: the device
+# may go on saying it plays with no client, or close itself showing no channel; the program must
+# find out either way.
 #
 #   standalone-reconnect-check.sh PROGRAM server-quits|server-quits-while-opening
 set -euo pipefail
