@@ -221,15 +221,30 @@ TEST_F (PresetBarTest, LongMessagesAreShownWhole)
     }
 }
 
+// A Standalone's processor with its editor: the program owns the audio device.
+class PresetBarStatus : public ::testing::Test
+{
+protected:
+    static NorvaneProcessor* makeStandalone()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        auto* processor = new NorvaneProcessor();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return processor;
+    }
+
+    ~PresetBarStatus() override { standalone.editorBeingDeleted (&editor); }
+
+    std::unique_ptr<NorvaneProcessor> standaloneOwner { makeStandalone() };
+    NorvaneProcessor& standalone = *standaloneOwner;
+    NorvaneEditor editor { standalone };
+    PresetBar& bar = EditorDriver (editor).presetBar();
+};
+
 // A Standalone whose audio device stops under it says so in the bar until audio runs again; a
 // moment's stop, as when the user changes the device, says nothing.
-TEST (PresetBarStatus, TheStandaloneSaysWhenItsAudioDeviceStopsAndWhenItRunsAgain)
+TEST_F (PresetBarStatus, TheStandaloneSaysWhenItsAudioDeviceStopsAndWhenItRunsAgain)
 {
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    NorvaneProcessor standalone;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    NorvaneEditor editor (standalone);
-    auto& bar = EditorDriver (editor).presetBar();
     const auto tick = [&] (int times) { for (int i = 0; i < times; ++i) bar.refresh(); };
     // The bar's timer refreshes it ten times a second.
     constexpr int refreshesPerSecond = 10;
@@ -257,18 +272,12 @@ TEST (PresetBarStatus, TheStandaloneSaysWhenItsAudioDeviceStopsAndWhenItRunsAgai
     standalone.prepareToPlay (48000.0, 512);
     tick (1);
     EXPECT_EQ (bar.getStatus(), "");
-    standalone.editorBeingDeleted (&editor);
 }
 
 // A JACK server that quits while the Standalone opens its device leaves a device that never ran
 // the processor; the device keeper waits for it all the same, and the bar says the audio stopped.
-TEST (PresetBarStatus, TheStandaloneSaysSoWhileItsDeviceKeeperWaitsForADeviceThatNeverRan)
+TEST_F (PresetBarStatus, TheStandaloneSaysSoWhileItsDeviceKeeperWaitsForADeviceThatNeverRan)
 {
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    NorvaneProcessor standalone;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    NorvaneEditor editor (standalone);
-    auto& bar = EditorDriver (editor).presetBar();
 
     standalone.shared.audioDeviceLost = true;
     bar.refresh();
@@ -278,7 +287,6 @@ TEST (PresetBarStatus, TheStandaloneSaysSoWhileItsDeviceKeeperWaitsForADeviceTha
     standalone.prepareToPlay (48000.0, 512);
     bar.refresh();
     EXPECT_EQ (bar.getStatus(), "");
-    standalone.editorBeingDeleted (&editor);
 }
 
 // In a plug-in the host owns the audio: a host that stops processing says nothing in the bar.
