@@ -1,5 +1,7 @@
 #include "BenchmarkSetup.h"
 
+#include "engine/HalfBandOversampler.h"
+
 #include <benchmark/benchmark.h>
 
 // Each stage alone at 48 kHz on stereo material in blocks of 512, with the per-block control
@@ -59,6 +61,16 @@ void WarmthCompressorStage (benchmark::State& state)
     });
 }
 
+// The clean saturation alone, its bend at the stage's rate (1) or at twice it (2).
+void CleanSaturationCurve (benchmark::State& state)
+{
+    CleanSaturation saturation;
+    HalfBandStage filters;
+    const auto filtersLatency = designHostRateStage (filters);
+    prepare (saturation, (int) state.range (0), filters, filtersLatency);
+    runBlocks (state, [&] (float* left, float* right) { saturate (saturation, left, right, blockSize); });
+}
+
 void SpectralTiltStage (benchmark::State& state)
 {
     SpectralTilt stage;
@@ -96,6 +108,7 @@ void StereoFocusStage (benchmark::State& state)
 
 BENCHMARK (TransientSoftenerStage);
 BENCHMARK (WarmthCompressorStage);
+BENCHMARK (CleanSaturationCurve)->ArgName ("factor")->Arg (1)->Arg (2);
 BENCHMARK (SpectralTiltStage);
 BENCHMARK (CohesionEngineStage);
 // Widening (mid/side only) and narrowing (with the bass fold).

@@ -2,6 +2,8 @@
 
 #include "FilterLanes.h"
 
+#include <type_traits>
+
 // tanh of four values at once, as x P(x^2) / Q(x^2) with polynomials of degree 5 and 4: a
 // rational approximation fitted to tanh on [0, 9.1] for the least greatest relative error,
 // 1.5e-9. It is evaluated in double precision, so the only rounding that counts is the last
@@ -22,21 +24,31 @@ namespace LaneTanh
     // function would fall away from 1.
     inline constexpr float clampAt = 9.00226212f;
 
+    // The fitted rational function's numerator and denominator at t = x^2, so that tanh x is
+    // x p / q, in the lanes' own precision. In double precision every result of tanh below is
+    // within 6.1e-8 of tanh; in single precision within a few units in the last place.
+    template <typename Lanes>
+    inline void fittedTerms (Lanes t, Lanes& p, Lanes& q) noexcept
+    {
+        using Value = std::remove_cv_t<std::remove_reference_t<decltype (t[0])>>;
+        constexpr Value p0 = (Value) 0.99999999857115394, p1 = (Value) 0.1367612279644447, p2 = (Value) 0.0038635751442364875,
+                        p3 = (Value) 2.7911556837570654e-5, p4 = (Value) 3.0354547922653174e-8, p5 = (Value) -1.2032862497666044e-11;
+        constexpr Value q0 = (Value) 1.0, q1 = (Value) 0.47009454741353705, q2 = (Value) 0.027228446705153642,
+                        q3 = (Value) 0.00039302510894860628, q4 = (Value) 1.2806672335336951e-6;
+
+        p = p0 + t * (p1 + t * (p2 + t * (p3 + t * (p4 + t * p5))));
+        q = q0 + t * (q1 + t * (q2 + t * (q3 + t * q4)));
+    }
+
     inline Four tanh (Four x) noexcept
     {
-        constexpr double p0 = 0.99999999857115394, p1 = 0.1367612279644447, p2 = 0.0038635751442364875,
-                         p3 = 2.7911556837570654e-5, p4 = 3.0354547922653174e-8, p5 = -1.2032862497666044e-11;
-        constexpr double q0 = 1.0, q1 = 0.47009454741353705, q2 = 0.027228446705153642,
-                         q3 = 0.00039302510894860628, q4 = 1.2806672335336951e-6;
-
         // Comparisons with NaN are false, so NaN passes the clamp untouched.
         x = x > clampAt ? Four {} + clampAt : x;
         x = x < -clampAt ? Four {} - clampAt : x;
 
         const WideFour w = __builtin_convertvector (x, WideFour);
-        const WideFour t = w * w;
-        const WideFour p = p0 + t * (p1 + t * (p2 + t * (p3 + t * (p4 + t * p5))));
-        const WideFour q = q0 + t * (q1 + t * (q2 + t * (q3 + t * q4)));
+        WideFour p, q;
+        fittedTerms (w * w, p, q);
         return __builtin_convertvector (w * p / q, Four);
     }
 }

@@ -22,7 +22,8 @@ constexpr Weights gentleWeights { 0.55f, 0.25f, 0.12f, 0.05f, 0.03f };
 constexpr Weights neutralWeights { 0.40f, 0.25f, 0.18f, 0.12f, 0.05f };
 constexpr Weights firmWeights { 0.20f, 0.20f, 0.25f, 0.20f, 0.15f };
 
-// Below this amount the stage passes its input through untouched.
+// Below this amount the stage passes its input through untouched, or with the clean
+// saturation only delayed as the saturated path would be.
 bool isIdle (const WarmthCompressor& stage) noexcept
 {
     return stage.amount < 0.001f;
@@ -124,7 +125,7 @@ using Run = std::array<float, SampleRuns::maxLength>;
 // Saturates the first length samples of a run in place, four at a time: a run holds whole groups
 // of four, and what lies beyond length is computed and never used. Negative half-waves are driven
 // less than positive ones, which adds even harmonics.
-void saturate (Run& voiced, const Run& driveFactors, int length) noexcept
+void saturateClassic (Run& voiced, const Run& driveFactors, int length) noexcept
 {
     using FilterLanes::Four;
     const Four gentler = Four {} + 0.85f, harder = Four {} + 1.15f;
@@ -169,6 +170,17 @@ void clearState (WarmthCompressor& stage) noexcept
     stage.topShelfBStates = {};
     stage.inputPower = 0.0f;
     stage.outputPower = 0.0f;
+    clearState (stage.saturation);
+    stage.inputDelay.rings = {};
+    stage.inputDelay.position = 0;
+}
+
+void chooseSaturation (WarmthCompressor& stage, bool clean, int factor, const HalfBandStage& filters, double filtersLatency) noexcept
+{
+    stage.clean = clean;
+    prepare (stage.saturation, factor, filters, filtersLatency);
+    stage.inputDelay.length = clean ? stage.saturation.straight.length : 0;
+    clearState (stage);
 }
 
 float audibleGain (const WarmthCompressor& stage) noexcept
@@ -186,7 +198,8 @@ bool hasFiniteState (const WarmthCompressor& stage) noexcept
 {
     return allFinite (stage.meanSquare, stage.smoothedGain, stage.inputPower, stage.outputPower, stage.dcLastOut, stage.dcLastIn,
                       stage.lowMidDipStates, stage.bodyBoostAStates, stage.topShelfAStates,
-                      stage.bodyBoostBStates, stage.topShelfBStates);
+                      stage.bodyBoostBStates, stage.topShelfBStates)
+           && hasFiniteState (stage.saturation) && allFinite (stage.inputDelay.rings);
 }
 
 void updateControls (WarmthCompressor& stage, float warmthPercent, float characterPercent) noexcept
@@ -206,8 +219,14 @@ void updateControls (WarmthCompressor& stage, float warmthPercent, float charact
 // later pass back into an earlier one.
 NORVANE_WITH_AVX_CLONE void WarmthCompressor::process (float* left, float* right, int numSamples) noexcept
 {
-    if (isIdle (*this) || numSamples < 1)
+    if (numSamples < 1)
         return;
+
+    if (isIdle (*this))
+    {
+        delay (inputDelay, left, right, numSamples);
+        return;
+    }
 
     float weightedSlope = 0.0f;
     for (size_t j = 0; j < ratioSlopes.size(); ++j)
@@ -227,7 +246,7 @@ NORVANE_WITH_AVX_CLONE void WarmthCompressor::process (float* left, float* right
     float inputSquares = 0.0f, outputSquares = 0.0f;
     FilterLanes::Two dcIn { dcLastIn[0], dcLastIn[1] };
     FilterLanes::Two dcOut { dcLastOut[0], dcLastOut[1] };
-    Run meanSquares, targetGains, voicedL {}, voicedR {}, driveFactors {};
+    Run meanSquares, targetGains, voicedL {}, voicedR {}, driveFactors {}, stageInL {}, stageInR {};
 
     VoicingLanes voicings (*this);
 
@@ -264,12 +283,29 @@ NORVANE_WITH_AVX_CLONE void WarmthCompressor::process (float* left, float* right
             voicedR[i] = voiced[1];
         }
 
-        saturate (voicedL, driveFactors, length);
-        saturate (voicedR, driveFactors, length);
+        std::copy (runLeft, runLeft + length, stageInL.begin());
+        std::copy (runRight, runRight + length, stageInR.begin());
+
+        if (clean)
+        {
+            for (size_t i = 0; i < (size_t) length; ++i)
+            {
+                voicedL[i] *= driveFactors[i];
+                voicedR[i] *= driveFactors[i];
+            }
+
+            ::saturate (saturation, voicedL.data(), voicedR.data(), length);
+            delay (inputDelay, stageInL.data(), stageInR.data(), length);
+        }
+        else
+        {
+            saturateClassic (voicedL, driveFactors, length);
+            saturateClassic (voicedR, driveFactors, length);
+        }
 
         for (size_t i = 0; i < (size_t) length; ++i)
         {
-            const FilterLanes::Two in { runLeft[i], runRight[i] };
+            const FilterLanes::Two in { stageInL[i], stageInR[i] };
             const auto wet = blockDc (FilterLanes::Two { voicedL[i], voicedR[i] }, dcIn, dcOut, dc);
             const auto out = in * (1.0f - wetShare) + wetShare * wet;
 

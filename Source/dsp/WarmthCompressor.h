@@ -1,14 +1,23 @@
 #pragma once
 
 #include "Biquad.h"
+#include "CleanSaturation.h"
 
 #include <array>
 
 // RMS compressor on the mid signal with a character-blended ratio, two tonal voicings
 // crossfaded by character, asymmetric tanh saturation and a DC blocker, mixed with the dry
-// input by the square root of the warmth amount.
+// input by the square root of the warmth amount. The saturation is the clean one (see
+// CleanSaturation.h) or the classic one, sample by sample at the stage's rate, which folds back
+// what rises above half that rate.
 struct WarmthCompressor
 {
+    // The clean saturation, and the delay of the stage's input to meet it in the mix: a stage
+    // that saturates cleanly delays its output by that much, whatever the amount.
+    bool clean = false;
+    CleanSaturation saturation;
+    ShortDelay inputDelay;
+
     double sampleRate = 44100.0;
     float amount = 0.0f;
     float character = 0.0f;
@@ -52,7 +61,12 @@ struct WarmthCompressor
 // character), designs the voicing filters and clears the signal state. Drive is kept.
 void prepare (WarmthCompressor& stage, double moduleRate);
 
-// Resets the detector, the gain, the DC blocker and the filter states.
+// Chooses the saturation: clean, its bend at the given factor of the stage's rate (1 or 2)
+// between the given half-band filters of the given latency, or classic. Clears the state.
+void chooseSaturation (WarmthCompressor& stage, bool clean, int factor, const HalfBandStage& filters, double filtersLatency) noexcept;
+
+// Resets the detector, the gain, the DC blocker and the filter states, and the clean
+// saturation's paths.
 void clearState (WarmthCompressor& stage) noexcept;
 
 // False once a non-finite value has entered the detector, the gain, the DC blocker or a filter.

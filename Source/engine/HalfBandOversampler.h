@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/HalfBandPasses.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -12,23 +14,6 @@
 // out: a stage's two paths for both channels run as the four lanes of one vector, so that their
 // independent recursions advance together, and the sections' states stay in registers for the
 // whole block.
-struct HalfBandFilter
-{
-    static constexpr int maxSections = 8;
-    static constexpr int maxChannels = 2;
-
-    // The direct path's sections first, then the delayed path's (one fewer, or as many).
-    std::array<float, maxSections> coefficients {};
-    int numSections = 0;
-    std::array<std::array<float, maxSections>, maxChannels> states {};
-};
-
-struct HalfBandStage
-{
-    HalfBandFilter up, down;
-    std::array<float, HalfBandFilter::maxChannels> heldDelayedOutput {}; // the down filter's delayed path
-};
-
 struct HalfBandOversampler
 {
     static constexpr int maxStages = 2;
@@ -47,6 +32,10 @@ struct HalfBandOversampler
 // Designs the filters for numStages stages of two (1 for 2x, 2 for 4x), sizes the buffers for
 // blocks of up to blockSize host samples of 1 or 2 channels, and clears the states.
 void prepare (HalfBandOversampler& oversampler, int numChannels, int numStages, int blockSize);
+
+// Designs the steepest stage, the one that leaves the host rate, with its states cleared; gives
+// the latency of up and down together in samples of the doubled rate.
+float designHostRateStage (HalfBandStage& stage);
 
 // Starts the filters from rest.
 void clearState (HalfBandOversampler& oversampler) noexcept;

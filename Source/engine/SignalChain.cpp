@@ -61,15 +61,35 @@ namespace
         return mode == 1 ? chain.oversampler2x.get() : nullptr;
     }
 
+    // The clean saturation runs at twice the stages' rate unless they already run at four times
+    // the host's: from then on its own anti-aliasing keeps what folds back below the figures
+    // the lower modes reach with the doubling.
+    int saturationFactor (int mode)
+    {
+        return mode == 2 ? 1 : 2;
+    }
+
     // The whole delay of the wet path in host samples: the resampler's latency plus the
-    // transient softener's lookahead, rounded once to the nearest whole sample.
-    int wetPathLatency (const SignalChain& chain, int mode, double sampleRate)
+    // transient softener's lookahead and the clean saturation's delay, rounded once to the
+    // nearest whole sample.
+    int wetPathLatency (const SignalChain& chain, int mode, bool clean, double sampleRate)
     {
         const auto factor = oversamplingFactor (mode);
         const auto lookahead = (double) lookaheadLength (sampleRate * factor) / factor;
         const auto* oversampler = oversamplerFor (chain, mode);
         const auto resampling = oversampler != nullptr ? (double) oversampler->latencySamples : 0.0;
-        return juce::roundToInt (resampling + lookahead);
+        const auto saturation = clean ? (double) cleanSaturationDelay (saturationFactor (mode), chain.saturationFiltersLatency) / factor : 0.0;
+        return juce::roundToInt (resampling + lookahead + saturation);
+    }
+
+    const std::array<int, 3>& latencies (const SignalChain& chain) noexcept
+    {
+        return chain.modeLatency[chain.preparedClean ? 1 : 0];
+    }
+
+    int reportedLatency (const SignalChain& chain) noexcept
+    {
+        return latencyToReport (chain, chain.playbackMode, chain.reportedLatencyMode, chain.preparedClean);
     }
 
     void prepareStages (SignalChain& chain, double moduleRate)
@@ -89,7 +109,9 @@ namespace
     void startMode (SignalChain& chain, const ChainControls& controls) noexcept
     {
         chain.preparedMode = processingMode (controls);
+        chain.preparedClean = controls.cleanSaturation;
         chain.reportedLatencyMode = reportedMode (controls);
+        chain.playbackMode = juce::jlimit (0, 2, controls.oversampling);
 
         const auto rate = (float) chain.preparedSampleRate;
         const auto c50 = rate > 0.0f ? std::exp (-1.0f / (rate * 0.05f)) : 0.0f;
@@ -101,6 +123,8 @@ namespace
         resetSmoother (chain.warmthSmoother, c100, controls.warmth);
 
         prepareStages (chain, usableRate (chain.preparedSampleRate) * oversamplingFactor (chain.preparedMode));
+        chooseSaturation (chain.warmthCompressor, chain.preparedClean, saturationFactor (chain.preparedMode), chain.saturationFilters,
+                          chain.saturationFiltersLatency);
         clearState (chain.gainMatching);
         clearState (chain.dcBlocker);
 
@@ -108,9 +132,9 @@ namespace
             clearState (*oversampler);
         clearState (chain.deltaPath);
 
-        start (chain.dryPath, chain.modeLatency[(size_t) chain.preparedMode]);
+        start (chain.dryPath, latencies (chain)[(size_t) chain.preparedMode]);
         chain.bypassFade.delaySamples = chain.dryPath.dryDelaySamples;
-        start (chain.latencyHold, chain.modeLatency[(size_t) chain.reportedLatencyMode] - chain.dryPath.dryDelaySamples);
+        start (chain.latencyHold, reportedLatency (chain) - chain.dryPath.dryDelaySamples);
     }
 
     // Hosts that prepare a plug-in on creation restore a reopened session afterwards: a state
@@ -156,6 +180,13 @@ namespace
             applyStereoFocus (chain.stereoFocusStage, left, right, numSamples);
     }
 
+    // How long the stages hold the signal, at their rate: the transient softener's lookahead and
+    // the clean saturation's delay.
+    int wetStagesDelay (const SignalChain& chain) noexcept
+    {
+        return chain.transientSoftener.delayLength + chain.warmthCompressor.inputDelay.length;
+    }
+
     // The dry signal takes the processed path's own resampling: the up-sampled input, before the
     // stages, waits out the lookahead and is mixed in ahead of the down-sampling filter.
     void runStagesOversampled (SignalChain& chain, HalfBandOversampler& oversampler, float* const* host, int numChannels, int numSamples)
@@ -163,7 +194,7 @@ namespace
         auto* const* up = upsample (oversampler, host, numChannels, numSamples);
 
         const auto upsampledLength = numSamples * oversampler.factor;
-        alignUpsampledDry (chain.dryPath, up, chain.transientSoftener.delayLength, numChannels, upsampledLength);
+        alignUpsampledDry (chain.dryPath, up, wetStagesDelay (chain), numChannels, upsampledLength);
         runStages (chain, up[0], up[numChannels - 1], numChannels, upsampledLength);
         mixInto (chain.dryPath, chain.mixSmoother, up, numChannels, upsampledLength, oversampler.factor);
         takeDifference (chain.deltaPath, up, chain.dryPath.aligned.getArrayOfReadPointers(), numChannels, numSamples, oversampler.factor);
@@ -247,7 +278,7 @@ namespace
         else
         {
             runStages (chain, channels[0], channels[(size_t) (numChannels - 1)], numChannels, numSamples);
-            alignKeptDry (chain.dryPath, chain.dryPath.dryDelaySamples, numChannels, numSamples);
+            alignKeptDry (chain.dryPath, wetStagesDelay (chain), numChannels, numSamples);
             mixInto (chain.dryPath, chain.mixSmoother, channels.data(), numChannels, numSamples, 1);
             takeDifference (chain.deltaPath, channels.data(), chain.dryPath.aligned.getArrayOfReadPointers(), numChannels, numSamples, 1);
         }
@@ -278,18 +309,23 @@ void prepare (SignalChain& chain, double sampleRate, int maximumBlockSize, int n
     reserveLookahead (chain.transientSoftener, hostRate * oversamplingFactor (2));
     prepare (chain.gainMatching, hostRate);
 
-    for (int mode = 0; mode < (int) chain.modeLatency.size(); ++mode)
-        chain.modeLatency[(size_t) mode] = wetPathLatency (chain, mode, hostRate);
+    chain.saturationFiltersLatency = designHostRateStage (chain.saturationFilters);
+
+    for (int clean = 0; clean < 2; ++clean)
+        for (int mode = 0; mode < 3; ++mode)
+            chain.modeLatency[(size_t) clean][(size_t) mode] = wetPathLatency (chain, mode, clean == 1, hostRate);
 
     // The dry ring serves the longest need of any mode: the whole latency at the host rate, or
     // an oversampled block and its lookahead.
-    const auto longestLatency = *std::max_element (chain.modeLatency.begin(), chain.modeLatency.end());
+    const auto& classic = chain.modeLatency[0];
+    const auto& clean = chain.modeLatency[1];
+    const auto longestLatency = juce::jmax (*std::max_element (classic.begin(), classic.end()), *std::max_element (clean.begin(), clean.end()));
     const auto oversampledBlockSize = blockSize * oversamplingFactor (2);
-    const auto oversampledNeed = oversampledBlockSize + lookaheadLength (hostRate * oversamplingFactor (2));
+    const auto oversampledNeed = oversampledBlockSize + lookaheadLength (hostRate * oversamplingFactor (2)) + ShortDelay::capacity;
     prepare (chain.dryPath, numChannels, blockSize, oversampledBlockSize, juce::jmax (blockSize + longestLatency, oversampledNeed) + 1);
     prepare (chain.bypassFade, numChannels, blockSize, longestLatency, hostRate);
     prepare (chain.deltaPath, numChannels, blockSize, hostRate);
-    const auto shortestLatency = *std::min_element (chain.modeLatency.begin(), chain.modeLatency.end());
+    const auto shortestLatency = juce::jmin (*std::min_element (classic.begin(), classic.end()), *std::min_element (clean.begin(), clean.end()));
     prepare (chain.latencyHold, numChannels, blockSize, longestLatency - shortestLatency);
     chain.dcBlocker.pole = dcBlockerPole (hostRate);
     prepare (chain.inputMeter, hostRate);
@@ -313,9 +349,14 @@ int latencySamples (const SignalChain& chain) noexcept
     return chain.dryPath.dryDelaySamples + chain.latencyHold.delaySamples;
 }
 
-int latencyOfMode (const SignalChain& chain, int mode) noexcept
+int latencyOfMode (const SignalChain& chain, int mode, bool cleanSaturation) noexcept
 {
-    return chain.modeLatency[(size_t) juce::jlimit (0, 2, mode)];
+    return chain.modeLatency[cleanSaturation ? 1 : 0][(size_t) juce::jlimit (0, 2, mode)];
+}
+
+int latencyToReport (const SignalChain& chain, int playbackMode, int renderMode, bool cleanSaturation) noexcept
+{
+    return juce::jmax (latencyOfMode (chain, playbackMode, cleanSaturation), latencyOfMode (chain, renderMode, cleanSaturation));
 }
 
 void process (SignalChain& chain, juce::AudioBuffer<float>& buffer, const ChainControls& controls, bool bypassed,
@@ -335,7 +376,8 @@ void process (SignalChain& chain, juce::AudioBuffer<float>& buffer, const ChainC
     chain.mixSmoother.target = controls.mix;
 
     // The stages, latency and dry delay must always belong to the mode being processed.
-    if (processingMode (controls) != chain.preparedMode || reportedMode (controls) != chain.reportedLatencyMode)
+    if (processingMode (controls) != chain.preparedMode || reportedMode (controls) != chain.reportedLatencyMode
+        || juce::jlimit (0, 2, controls.oversampling) != chain.playbackMode || controls.cleanSaturation != chain.preparedClean)
         startMode (chain, controls);
 
     const auto firstBlock = std::exchange (chain.awaitingFirstBlock, false);

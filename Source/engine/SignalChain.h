@@ -39,6 +39,7 @@ struct ChainControls
     int renderOversampling = 0; // 0 same as playback, 1 2x, 2 4x
     bool offline = false;       // the host renders offline, not in real time
     bool delta = false; // the output plays what the processed path adds
+    bool cleanSaturation = true; // the warmth stage's clean saturation, or the classic one
 };
 
 // The mode a block is processed in: the playback choice, or while the host renders offline the
@@ -81,11 +82,19 @@ struct SignalChain
     double preparedSampleRate = 44100.0;
     int preparedBlockSize = 512;
 
-    // The mode the stages, latency and dry delay are prepared for, the mode whose latency the
-    // host is told, and each mode's latency.
+    // The half-band filters the clean saturation runs between, and their latency up and down in
+    // samples of the doubled rate.
+    HalfBandStage saturationFilters;
+    float saturationFiltersLatency = 0.0f;
+
+    // The mode and saturation the stages, latency and dry delay are prepared for, the mode whose
+    // latency the host is told, and each mode's latency with the classic [0] and the clean [1]
+    // saturation.
     int preparedMode = 0;
+    bool preparedClean = false;
     int reportedLatencyMode = 0;
-    std::array<int, 3> modeLatency {};
+    int playbackMode = 0;
+    std::array<std::array<int, 3>, 2> modeLatency {};
 
     // Whether no block has run since preparation.
     bool awaitingFirstBlock = true;
@@ -98,12 +107,18 @@ void prepare (SignalChain& chain, double sampleRate, int maximumBlockSize, int n
 // The latency the chain adds in its present modes, in host samples: the reported mode's.
 int latencySamples (const SignalChain& chain) noexcept;
 
-// The latency a mode would add at the prepared rate; 0 before preparation.
-int latencyOfMode (const SignalChain& chain, int mode) noexcept;
+// The latency a mode would add at the prepared rate with the given saturation; 0 before
+// preparation.
+int latencyOfMode (const SignalChain& chain, int mode, bool cleanSaturation) noexcept;
 
 // Processes a block in place: in pieces the chain was prepared for, switching first to the
 // controls' modes if they differ; a switch starts the new mode from a cleared state. A state
 // restored before the first block after preparation is taken at once rather than faded in from
 // the defaults.
+// What the host is told, offline or not: the longer of the playback mode's latency and the
+// render mode's. The clean saturation adds less at 4x, where it runs at the stages' rate, than at
+// 2x, so the render mode's can be the shorter.
+int latencyToReport (const SignalChain& chain, int playbackMode, int renderMode, bool cleanSaturation) noexcept;
+
 void process (SignalChain& chain, juce::AudioBuffer<float>& buffer, const ChainControls& controls, bool bypassed,
               bool restoredSinceLastBlock) noexcept;

@@ -12,6 +12,8 @@ namespace
     const juce::Identifier oversamplingModeProperty { "oversamplingMode" };
     const juce::Identifier bypassedProperty { "bypassed" };
     const juce::Identifier renderOversamplingProperty { "renderOversampling" };
+    const juce::Identifier saturationProperty { "saturation" };
+    const juce::String cleanSaturationValue { "clean" };
     const juce::Identifier editorZoomProperty { "editorZoom" };
     const juce::Identifier presetNameProperty { "presetName" };
     const juce::Identifier presetModifiedProperty { "presetModified" };
@@ -117,6 +119,8 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, const SessionSe
         xml->setAttribute (bypassedProperty, 1);
     if (session.renderOversampling > 0)
         xml->setAttribute (renderOversamplingProperty, session.renderOversampling);
+    if (session.cleanSaturation)
+        xml->setAttribute (saturationProperty, cleanSaturationValue);
 
     if (session.editorZoom > 0.0f)
         xml->setAttribute (editorZoomProperty, session.editorZoom);
@@ -138,6 +142,7 @@ std::optional<SessionSettings> readState (const void* data, int sizeInBytes, juc
     session.gainMatch = xml->getBoolAttribute (autoGainEnabledProperty, present.gainMatch);
     session.bypassed = xml->getBoolAttribute (bypassedProperty, false);
     session.renderOversampling = juce::jlimit (0, 2, xml->getIntAttribute (renderOversamplingProperty));
+    session.cleanSaturation = xml->getStringAttribute (saturationProperty) == cleanSaturationValue;
 
     if (xml->hasAttribute (editorZoomProperty.toString()))
         session.editorZoom = EditorZoom::limited ((float) xml->getDoubleAttribute (editorZoomProperty));

@@ -13,6 +13,7 @@ struct SessionSettings
     bool gainMatch = false;
     bool bypassed = false; // written only while bypassed, so older states save unchanged
     int renderOversampling = 0; // 0 same as playback, 1 2x, 2 4x; not written while 0
+    bool cleanSaturation = false; // written only while clean: older states play classic
     float editorZoom = 0.0f; // 0: none chosen, and none written, so older states save unchanged
     PresetStatus preset;
     bool slotBActive = false;
@@ -31,6 +32,7 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, const SessionSe
 // Parameters the block leaves out, or gives no number, keep their present values; so do the
 // gain-match switch and the zoom when the block has none. A block without a render quality was
 // saved at "same as playback"; one out of range is taken as the nearest choice. A block without
+// the saturation was saved before the clean one existed, and keeps the classic one. A block without
 // the bypass plays. A block that is not a state of this plug-in changes nothing and gives
 // nothing back.
 std::optional<SessionSettings> readState (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters,

@@ -15,6 +15,9 @@ struct SharedWithEditor
     // above the playback choice (0 same as playback, 1 2x, 2 4x). The instance's, not a preset's;
     // the edit session changes it.
     std::atomic<int> renderOversampling { 0 };
+    // The warmth stage's saturation: clean (true) or classic. The instance's, not a preset's;
+    // a new instance starts clean, a session saved before there was a choice opens classic.
+    std::atomic<bool> cleanSaturation { true };
 
     // Whether the host bypasses through its own means rather than the bypass parameter (an LV2
     // host's enable port), as the last block showed.

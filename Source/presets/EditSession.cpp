@@ -6,17 +6,18 @@ namespace
     bool sameSettings (const Snapshot& a, const Snapshot& b)
     {
         return a.settings == b.settings && a.preset == b.preset && a.gainMatch == b.gainMatch
-               && a.renderOversampling == b.renderOversampling && a.activeSlot == b.activeSlot
+               && a.renderOversampling == b.renderOversampling && a.cleanSaturation == b.cleanSaturation && a.activeSlot == b.activeSlot
                && a.inactive == b.inactive;
     }
 }
 
 EditSession::EditSession (juce::AudioProcessorValueTreeState& p, std::atomic<bool>& gainMatchSwitch,
-                          std::atomic<int>& renderQuality)
+                          std::atomic<int>& renderQuality, std::atomic<bool>& cleanSaturationSwitch)
     : currentPreset (p),
       parameters (p),
       gainMatch (gainMatchSwitch),
-      renderOversampling (renderQuality)
+      renderOversampling (renderQuality),
+      cleanSaturation (cleanSaturationSwitch)
 {
     settled = capture();
 }
@@ -45,7 +46,8 @@ EditSession::Snapshot EditSession::capture() const
 {
     const auto now = slots();
     return { captureSettings (parameters), currentPreset.get(), gainMatch.load (std::memory_order_relaxed),
-             renderOversampling.load (std::memory_order_relaxed), now.active, now.other };
+             renderOversampling.load (std::memory_order_relaxed), cleanSaturation.load (std::memory_order_relaxed), now.active,
+             now.other };
 }
 
 // Before the message thread looks at the history: a restore from any thread empties it, and
@@ -179,6 +181,9 @@ void EditSession::show (const Snapshot& from, const Snapshot& to)
 
     if (from.renderOversampling != to.renderOversampling)
         renderOversampling.store (to.renderOversampling, std::memory_order_relaxed);
+
+    if (from.cleanSaturation != to.cleanSaturation)
+        cleanSaturation.store (to.cleanSaturation, std::memory_order_relaxed);
 
     if (from.activeSlot != to.activeSlot || from.inactive != to.inactive)
         setSlots ({ to.activeSlot, to.inactive });

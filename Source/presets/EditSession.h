@@ -22,7 +22,8 @@
 class EditSession : private juce::AsyncUpdater
 {
 public:
-    EditSession (juce::AudioProcessorValueTreeState& parameters, std::atomic<bool>& gainMatch, std::atomic<int>& renderOversampling);
+    EditSession (juce::AudioProcessorValueTreeState& parameters, std::atomic<bool>& gainMatch, std::atomic<int>& renderOversampling,
+                 std::atomic<bool>& cleanSaturation);
     ~EditSession() override;
 
     enum class Slot
@@ -80,6 +81,7 @@ private:
         PresetStatus preset;
         bool gainMatch = false;
         int renderOversampling = 0;
+        bool cleanSaturation = false;
         Slot activeSlot = Slot::a;
         std::optional<SlotContents> inactive;
     };
@@ -110,6 +112,7 @@ private:
     juce::AudioProcessorValueTreeState& parameters;
     std::atomic<bool>& gainMatch;
     std::atomic<int>& renderOversampling;
+    std::atomic<bool>& cleanSaturation;
 
     // The slots are read by a host's save on its own thread; the lock is held only to copy them.
     juce::CriticalSection slotsLock;

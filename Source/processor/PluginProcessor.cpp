@@ -104,18 +104,24 @@ ChainControls NorvaneProcessor::controls() const noexcept
              shared.autoGainEnabled.load (std::memory_order_relaxed),
              shared.renderOversampling.load (std::memory_order_relaxed),
              isNonRealtime(),
-             shared.listeningToDelta.load (std::memory_order_relaxed) };
+             shared.listeningToDelta.load (std::memory_order_relaxed),
+             shared.cleanSaturation.load (std::memory_order_relaxed) };
 }
 
 void NorvaneProcessor::publishLatencies (const ChainControls& blockControls) noexcept
 {
-    shared.playbackLatencySamples.store (latencyOfMode (engine, blockControls.oversampling), std::memory_order_relaxed);
-    shared.renderLatencySamples.store (latencyOfMode (engine, reportedMode (blockControls)), std::memory_order_relaxed);
+    shared.playbackLatencySamples.store (latencyOfMode (engine, blockControls.oversampling, blockControls.cleanSaturation), std::memory_order_relaxed);
+    shared.renderLatencySamples.store (latencyOfMode (engine, reportedMode (blockControls), blockControls.cleanSaturation), std::memory_order_relaxed);
 }
 
 void NorvaneProcessor::setRenderOversampling (int choice)
 {
     session.perform ([&] { shared.renderOversampling.store (juce::jlimit (0, 2, choice), std::memory_order_relaxed); });
+}
+
+void NorvaneProcessor::setCleanSaturation (bool clean)
+{
+    session.perform ([&] { shared.cleanSaturation.store (clean, std::memory_order_relaxed); });
 }
 
 void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -164,7 +170,8 @@ void NorvaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
 SessionSettings NorvaneProcessor::sessionSettings() const
 {
     return { shared.autoGainEnabled.load (std::memory_order_relaxed), bypassParameter->get(),
-             shared.renderOversampling.load (std::memory_order_relaxed), shared.editorZoom.load (std::memory_order_relaxed),
+             shared.renderOversampling.load (std::memory_order_relaxed), shared.cleanSaturation.load (std::memory_order_relaxed),
+             shared.editorZoom.load (std::memory_order_relaxed),
              session.currentPreset.get(), session.activeSlot() == EditSession::Slot::b, session.inactiveSlot() };
 }
 
@@ -182,10 +189,13 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     shared.autoGainEnabled.store (restored->gainMatch, std::memory_order_relaxed);
     shared.renderOversampling.store (restored->renderOversampling, std::memory_order_relaxed);
+    shared.cleanSaturation.store (restored->cleanSaturation, std::memory_order_relaxed);
 
     // The host learns the restored modes' latency now, before the block that switches to them:
     // hosts that read the latency after each block would otherwise see the old one first.
-    if (const auto latency = latencyOfMode (engine, reportedMode (controls())); latency > 0)
+    const auto restoredControls = controls();
+    if (const auto latency = latencyToReport (engine, restoredControls.oversampling, reportedMode (restoredControls), restoredControls.cleanSaturation);
+        latency > 0)
         latencyReport.tellNow (latency);
 
     if (bypassParameter->get() != restored->bypassed)

@@ -57,10 +57,12 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
     SharedWithEditor shared;
-    EditSession session { apvts, shared.autoGainEnabled, shared.renderOversampling };
+    EditSession session { apvts, shared.autoGainEnabled, shared.renderOversampling, shared.cleanSaturation };
 
     // Chooses the render quality (0 same as playback, 1 2x, 2 4x) as one undo step; message thread.
     void setRenderOversampling (int choice);
+    // Chooses the warmth stage's saturation, clean or classic, as one undo step; message thread.
+    void setCleanSaturation (bool clean);
 
     // The signal path, which the processor hands the controls and each block.
     SignalChain engine;

@@ -77,21 +77,22 @@ TEST_P (MixZero, GivesTheAlignedDryPathOnly)
 
 INSTANTIATE_TEST_SUITE_P (Modes, MixZero, ::testing::Values (0, 1, 2));
 
-// The reported latency covers the oversampler and the transient lookahead, and the dry path
-// is delayed by the same amount: with neutral stages a half mix gives the input back, delayed,
-// instead of a comb filter.
+// The reported latency covers the oversampler, the transient lookahead and the clean
+// saturation's delay, and the dry path is delayed by the same amount: with neutral stages a half
+// mix gives the input back, delayed, instead of a comb filter.
 TEST (BlockChain, HalfMixOfNeutralStagesIsAPureDelay)
 {
     NorvaneProcessor processor;
     setParameter (processor, "mix", 50.0f);
     processor.prepareToPlay (rate, 512);
 
-    EXPECT_EQ (processor.getLatencySamples(), 132);
+    const auto latency = 132 + ProcessorProbe (processor).cleanSaturationDelay();
+    EXPECT_EQ (processor.getLatencySamples(), latency);
 
     const auto input = testSignal (2, 8192, rate);
     const auto output = processInBlocks (processor, input, 512);
 
-    auto expected = delayed (input, 132);
+    auto expected = delayed (input, latency);
     dcBlock (expected, rate);
     EXPECT_LT (maxDifference (output, expected), 1.0e-6f);
 }
@@ -108,8 +109,9 @@ TEST (BlockChain, ReportedLatencyIsTheWholeWetPathDelay)
             const auto* oversampler = mode == 0 ? nullptr : (mode == 1 ? ProcessorProbe (processor).oversampler2x() : ProcessorProbe (processor).oversampler4x());
             const auto resampling = oversampler != nullptr ? (double) oversampler->latencySamples : 0.0;
             const auto lookahead = (double) ProcessorProbe (processor).transientSoftener().delayLength / factor;
+            const auto saturation = (double) ProcessorProbe (processor).cleanSaturationDelay() / factor;
 
-            EXPECT_EQ (processor.getLatencySamples(), juce::roundToInt (resampling + lookahead)) << sampleRate << " mode " << mode;
+            EXPECT_EQ (processor.getLatencySamples(), juce::roundToInt (resampling + lookahead + saturation)) << sampleRate << " mode " << mode;
             EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelaySamples, processor.getLatencySamples());
             EXPECT_LT (ProcessorProbe (processor).dryPath().dryDelaySamples + 512, ProcessorProbe (processor).dryPath().dryDelayBuffer.getNumSamples());
         }

@@ -8,7 +8,7 @@
 using namespace EngineTest;
 
 // Renders of a fixed set of settings (every factory preset, each mode, mono and stereo, two block
-// sizes), compared with golden data stored beside this file: excerpts of the output and its
+// sizes, the clean and the classic saturation), compared with golden data stored beside this file: excerpts of the output and its
 // level per quarter of a second. They compare with a tolerance that a build whose floating-point
 // arithmetic differs in its last bits (another compiler, fused multiply-adds, another maths
 // library or JUCE version) stays within, and that any change of the sound exceeds; a failure
@@ -85,21 +85,24 @@ struct RenderCase
     int mode;
     int numChannels;
     int blockSize;
+    bool clean;
 
+    // The classic saturation's keys are those of the renders before there was a choice.
     juce::String key() const
     {
         return juce::String (preset->name).removeCharacters (" ") + "/" + modeNames[mode] + "/" + (numChannels == 1 ? "mono" : "stereo") + "/"
-               + juce::String (blockSize);
+               + juce::String (blockSize) + (clean ? "/clean" : "");
     }
 };
 
 std::vector<RenderCase> casesOf (const FactoryPreset& preset)
 {
     std::vector<RenderCase> cases;
-    for (int mode = 0; mode < 3; ++mode)
-        for (int numChannels : { 1, 2 })
-            for (int blockSize : blockSizes)
-                cases.push_back ({ &preset, mode, numChannels, blockSize });
+    for (bool clean : { false, true })
+        for (int mode = 0; mode < 3; ++mode)
+            for (int numChannels : { 1, 2 })
+                for (int blockSize : blockSizes)
+                    cases.push_back ({ &preset, mode, numChannels, blockSize, clean });
     return cases;
 }
 
@@ -113,6 +116,7 @@ juce::AudioBuffer<float> render (const RenderCase& c)
     setParameter (processor, "mix", 85.0f);
     chooseOversampling (processor, c.mode);
     processor.shared.autoGainEnabled = true;
+    processor.shared.cleanSaturation = c.clean;
 
     if (c.numChannels == 1)
         useChannels (processor, 1);

@@ -1,3 +1,4 @@
+#include "ProcessorProbe.h"
 #include "SineProbe.h"
 #include "dsp/TransientSoftener.h"
 
@@ -117,10 +118,11 @@ juce::AudioBuffer<float> allSide (double rate)
 // times 1.4. What leaves the mix is then the delayed input times (1 - w) + 1.4 w for the wet
 // weight w of its host sample; under oversampling this happens at the oversampled rate,
 // between the framework's half-band resamplers, w held for each host sample.
-juce::AudioBuffer<float> mixedAsDesigned (const juce::AudioBuffer<float>& input, int mode, double rate, const std::vector<float>& weights)
+juce::AudioBuffer<float> mixedAsDesigned (const juce::AudioBuffer<float>& input, int mode, double rate, int saturationDelay,
+                                          const std::vector<float>& weights)
 {
     const auto factor = 1 << mode;
-    const auto lookahead = lookaheadLength (rate * factor);
+    const auto lookahead = lookaheadLength (rate * factor) + saturationDelay;
     auto output = input;
     std::unique_ptr<juce::dsp::Oversampling<float>> resampler;
 
@@ -207,11 +209,12 @@ TEST_P (MixGlide, WeighsEverySampleAsTheOnePoleGlideGives)
         processor.processBlock (block, midi);
     }
 
-    const auto expected = afterTheMix (mixedAsDesigned (input, c.mode, c.rate, wetWeights (c.rate, 0)), c.rate);
+    const auto saturationDelay = ProcessorProbe (processor).cleanSaturationDelay();
+    const auto expected = afterTheMix (mixedAsDesigned (input, c.mode, c.rate, saturationDelay, wetWeights (c.rate, 0)), c.rate);
     EXPECT_LT (maxDifference (output, expected), 2.0e-6f);
 
     // A weight one sample late must stand out well above that tolerance.
-    const auto late = afterTheMix (mixedAsDesigned (input, c.mode, c.rate, wetWeights (c.rate, 1)), c.rate);
+    const auto late = afterTheMix (mixedAsDesigned (input, c.mode, c.rate, saturationDelay, wetWeights (c.rate, 1)), c.rate);
     EXPECT_GT (maxDifference (late, expected), 2.0e-5f);
 }
 

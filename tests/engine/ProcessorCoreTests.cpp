@@ -105,9 +105,11 @@ TEST_P (ProcessorPreparation, BuildsBothOversamplersAndSizesTheDryPath)
     EXPECT_EQ (ProcessorProbe (processor).oversampler2x()->factor, 2);
     EXPECT_EQ (ProcessorProbe (processor).oversampler4x()->factor, 4);
 
-    // 3 ms of lookahead (144 samples at 48 kHz) plus the resampler's latency.
+    // 3 ms of lookahead (144 samples at 48 kHz) plus the resampler's latency and the clean
+    // saturation's delay.
     const int resampling = mode == 0 ? 0 : truncatedLatency (mode == 1 ? ProcessorProbe (processor).oversampler2x() : ProcessorProbe (processor).oversampler4x());
-    EXPECT_NEAR (processor.getLatencySamples(), 144 + resampling, 1);
+    const auto saturation = ProcessorProbe (processor).cleanSaturationDelay() / (1 << mode);
+    EXPECT_NEAR (processor.getLatencySamples(), 144 + resampling + saturation, 1);
     EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelaySamples, processor.getLatencySamples());
 
     EXPECT_EQ (ProcessorProbe (processor).dryPath().dryBuffer.getNumChannels(), 2);

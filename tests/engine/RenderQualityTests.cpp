@@ -80,12 +80,17 @@ TEST_P (RenderQuality, AnOfflineRenderIsThePlaybackOfTheRenderMode)
 
     const auto rendered = play (input, c, c.playback, c.render, true);
     const auto reference = play (input, c, renderMode (c), 0, false);
+    const auto playbackLatency = play (input, c, c.playback, 0, false).latency;
+    // Held, where the playback mode's latency is the longer, to the latency the host was told.
+    const auto hold = juce::jmax (0, playbackLatency - reference.latency);
 
-    EXPECT_EQ (maxDifference (rendered.audio, reference.audio), 0.0f) << maxDifference (rendered.audio, reference.audio);
-    EXPECT_EQ (rendered.latency, reference.latency);
+    EXPECT_EQ (maxDifference (rendered.audio, delayed (reference.audio, hold)), 0.0f) << maxDifference (rendered.audio, delayed (reference.audio, hold));
+    EXPECT_EQ (rendered.latency, reference.latency + hold);
 }
 
-// The whole output waits, dry path, gain matching and all, so the mix stays as it was.
+// The whole output waits, dry path, gain matching and all, so the mix stays as it was. The
+// render mode's latency is the longer one, but where the clean saturation adds more at 2x than
+// at 4x: then the render at 4x waits for the playback's latency instead.
 TEST_P (RenderQuality, RealTimeIsThePlaybackModeHeldToTheRenderModesLatency)
 {
     const auto& c = GetParam();
@@ -94,9 +99,10 @@ TEST_P (RenderQuality, RealTimeIsThePlaybackModeHeldToTheRenderModesLatency)
     const auto played = play (input, c, c.playback, c.render, false);
     const auto lighter = play (input, c, c.playback, 0, false);
     const auto heavier = play (input, c, renderMode (c), 0, false);
-    const auto hold = heavier.latency - lighter.latency;
+    const auto reported = juce::jmax (heavier.latency, lighter.latency);
+    const auto hold = reported - lighter.latency;
 
-    EXPECT_EQ (played.latency, heavier.latency);
+    EXPECT_EQ (played.latency, reported);
     EXPECT_GE (hold, 0);
     EXPECT_EQ (maxDifference (played.audio, delayed (lighter.audio, hold)), 0.0f)
         << maxDifference (played.audio, delayed (lighter.audio, hold)) << " against a hold of " << hold;

@@ -21,6 +21,8 @@ struct ProcessorProbe
     HalfBandOversampler* oversampler4x() { return engine.oversampler4x.get(); }
 
     DryPath& dryPath() { return engine.dryPath; }
+    // How long the clean saturation holds the signal, in samples of the stages' rate.
+    int cleanSaturationDelay() const { return engine.warmthCompressor.inputDelay.length; }
     GainMatching& gainMatching() { return engine.gainMatching; }
     DcBlocker& dcBlocker() { return engine.dcBlocker; }
 

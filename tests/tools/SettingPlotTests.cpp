@@ -624,23 +624,26 @@ TEST (ManualFigures, LatencyTable)
     struct Case
     {
         double sampleRate;
-        int mode, samples;
+        int mode, clean, classic;
     };
 
     const Case cases[] = {
-        { 44100.0, 0, 132 }, { 48000.0, 0, 144 }, { 96000.0, 0, 288 },
-        { 44100.0, 1, 135 }, { 48000.0, 1, 147 }, { 96000.0, 1, 291 },
-        { 44100.0, 2, 137 }, { 48000.0, 2, 148 }, { 96000.0, 2, 292 },
+        { 44100.0, 0, 135, 132 }, { 48000.0, 0, 147, 144 }, { 96000.0, 0, 291, 288 },
+        { 44100.0, 1, 137, 135 }, { 48000.0, 1, 149, 147 }, { 96000.0, 1, 293, 291 },
+        { 44100.0, 2, 137, 137 }, { 48000.0, 2, 148, 148 }, { 96000.0, 2, 292, 292 },
     };
 
     for (const auto& c : cases)
-    {
-        NorvaneProcessor processor;
-        chooseOversampling (processor, c.mode);
-        processor.prepareToPlay (c.sampleRate, 512);
-        EXPECT_EQ (processor.getLatencySamples(), c.samples) << "mode " << c.mode << " at " << c.sampleRate << " Hz";
-        processor.releaseResources();
-    }
+        for (const auto clean : { true, false })
+        {
+            NorvaneProcessor processor;
+            chooseOversampling (processor, c.mode);
+            processor.shared.cleanSaturation = clean;
+            processor.prepareToPlay (c.sampleRate, 512);
+            EXPECT_EQ (processor.getLatencySamples(), clean ? c.clean : c.classic)
+                << "mode " << c.mode << " at " << c.sampleRate << " Hz, " << (clean ? "clean" : "classic");
+            processor.releaseResources();
+        }
 }
 
 // The manual's table of factory presets: one row per preset, in the order the host lists them,
