@@ -285,6 +285,7 @@ namespace
 
         finishOutput (chain, channels.data(), numChannels, numSamples, controls.gainMatch);
         listen (chain.deltaPath, controls.delta, channels.data(), numChannels, numSamples);
+        applySwitchFade (chain.saturationSwitch, channels.data(), numChannels, numSamples);
         applyBypass (chain.bypassFade, bypassed, channels.data(), numChannels, numSamples);
         applyHold (chain.latencyHold, channels.data(), numChannels, numSamples);
         measureBlock (chain.outputMeter, chain.meterValues.output, channels.data(), numChannels, numSamples);
@@ -324,6 +325,7 @@ void prepare (SignalChain& chain, double sampleRate, int maximumBlockSize, int n
     const auto oversampledNeed = oversampledBlockSize + lookaheadLength (hostRate * oversamplingFactor (2)) + ShortDelay::capacity;
     prepare (chain.dryPath, numChannels, blockSize, oversampledBlockSize, juce::jmax (blockSize + longestLatency, oversampledNeed) + 1);
     prepare (chain.bypassFade, numChannels, blockSize, longestLatency, hostRate);
+    prepare (chain.saturationSwitch, hostRate);
     prepare (chain.deltaPath, numChannels, blockSize, hostRate);
     const auto shortestLatency = juce::jmin (*std::min_element (classic.begin(), classic.end()), *std::min_element (clean.begin(), clean.end()));
     prepare (chain.latencyHold, numChannels, blockSize, longestLatency - shortestLatency);
@@ -375,10 +377,31 @@ void process (SignalChain& chain, juce::AudioBuffer<float>& buffer, const ChainC
     chain.warmthSmoother.target = controls.warmth;
     chain.mixSmoother.target = controls.mix;
 
-    // The stages, latency and dry delay must always belong to the mode being processed.
+    // The stages, latency and dry delay must always belong to the mode being processed. A change
+    // of the saturation alone waits for the output to fade out in the old one.
     if (processingMode (controls) != chain.preparedMode || reportedMode (controls) != chain.reportedLatencyMode
-        || juce::jlimit (0, 2, controls.oversampling) != chain.playbackMode || controls.cleanSaturation != chain.preparedClean)
+        || juce::jlimit (0, 2, controls.oversampling) != chain.playbackMode)
+    {
         startMode (chain, controls);
+    }
+    else if (controls.cleanSaturation != chain.preparedClean)
+    {
+        // Before the first block there is nothing to fade: a restored session starts at once.
+        if (chain.awaitingFirstBlock || isSilent (chain.saturationSwitch))
+        {
+            startMode (chain, controls);
+            fadeIn (chain.saturationSwitch);
+        }
+        else
+        {
+            fadeOut (chain.saturationSwitch);
+        }
+    }
+    else
+    {
+        // Back at the saturation it was fading out of.
+        fadeIn (chain.saturationSwitch);
+    }
 
     const auto firstBlock = std::exchange (chain.awaitingFirstBlock, false);
 

@@ -14,6 +14,7 @@
 #include "LatencyHold.h"
 #include "Metering.h"
 #include "OnePoleSmoother.h"
+#include "SwitchFade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -74,6 +75,7 @@ struct SignalChain
     DryPath dryPath;
     DeltaPath deltaPath;
     BypassFade bypassFade;
+    SwitchFade saturationSwitch;
     LatencyHold latencyHold;
     LevelMeter inputMeter;
     LevelMeter outputMeter;

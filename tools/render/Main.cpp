@@ -16,7 +16,8 @@ namespace
 {
 const char* const usage =
     "usage: norvane-render IN OUT [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
-    "                      [--render-oversampling same|2x|4x] [--block-size N] [--sample-format 16|24|32f]\n"
+    "                      [--render-oversampling same|2x|4x] [--saturation clean|classic] [--block-size N]\n"
+    "                      [--sample-format 16|24|32f]\n"
     "                      [--keep-latency] [--delta] [--quiet] [--save-state FILE] [--settings-after-prepare]\n"
     "       norvane-render --out-dir DIR [--format wav|aif|aiff|flac] [--jobs N] [options as above] IN...\n"
     "       norvane-render --plot FILE.png [--plot-size WxH] [--preset NAME|FILE.xml] [--set id=value]... [--gain-match on|off]\n"
@@ -34,6 +35,8 @@ const char* const optionsHelp =
     "  --gain-match on|off       automatic gain matching (default off)\n"
     "  --render-oversampling same|2x|4x  the render quality: renders run at the higher of this and the\n"
     "                            oversampling parameter (default same, as playback); saved with the state\n"
+    "  --saturation clean|classic  the warmth stage's saturation (default clean, as a new instance; sessions\n"
+    "                            saved before there was a choice play classic); saved with the state\n"
     "  --block-size N            samples per processed block, as a host's buffer (default 512)\n"
     "  --sample-format 16|24|32f the output's samples (default 32f where the format stores it, else the input's)\n"
     "  --keep-latency            write the raw stream, latency included, instead of aligning it with the input\n"
@@ -133,6 +136,13 @@ juce::Result parseOption (const juce::String& option, const juce::String& value,
 
         render.settings.renderOversampling = value;
     }
+    else if (option == "--saturation")
+    {
+        if (! saturationChoices.contains (value))
+            return fail ("--saturation takes clean or classic, not \"" + value + "\"");
+
+        render.settings.saturation = value;
+    }
     else if (option == "--block-size")
         return parseWholeNumber (option, value, 1, 65536, render.blockSize);
     else if (option == "--jobs")
@@ -197,7 +207,7 @@ juce::Result checkCombination (const Options& options)
 
 juce::Result parseArguments (const juce::StringArray& args, Options& options)
 {
-    const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--render-oversampling", "--block-size", "--sample-format",
+    const juce::StringArray optionsWithValue { "--preset", "--set", "--gain-match", "--render-oversampling", "--saturation", "--block-size", "--sample-format",
                                                "--save-state", "--snapshot", "--out-dir", "--format", "--jobs",
                                                "--plot", "--plot-size", "--scale", "--readout" };
 

@@ -69,6 +69,7 @@ bool staysInsideTheFolder (const juce::String& name)
 } // namespace
 
 const juce::StringArray renderOversamplingChoices { "same", "2x", "4x" };
+const juce::StringArray saturationChoices { "clean", "classic" };
 
 juce::Result ProcessorSettings::addSetting (const juce::String& assignment)
 {
@@ -158,6 +159,9 @@ juce::Result configure (NorvaneProcessor& processor, const ProcessorSettings& se
     if (settings.renderOversampling.isNotEmpty())
         processor.shared.renderOversampling = juce::jmax (0, renderOversamplingChoices.indexOf (settings.renderOversampling));
 
+    if (settings.saturation.isNotEmpty())
+        processor.shared.cleanSaturation = settings.saturation == saturationChoices[0];
+
     return juce::Result::ok();
 }
 
@@ -177,6 +181,8 @@ juce::String settingsText (NorvaneProcessor& processor)
 
     if (const auto render = processor.shared.renderOversampling.load(); render > 0)
         changed.add ("render-oversampling=" + renderOversamplingChoices[render]);
+
+    changed.add ("saturation=" + saturationChoices[processor.shared.cleanSaturation ? 0 : 1]);
 
     return changed.joinIntoString (" ");
 }

@@ -4,7 +4,7 @@
 
 // The settings a render, a snapshot or a plot applies to a fresh processor, in the order given
 // on the command line: a preset first, then single parameters, then the gain-match switch and
-// the render quality. With delta, the output is only what the processing adds.
+// the render quality and the saturation. With delta, the output is only what the processing adds.
 struct ProcessorSettings
 {
     juce::String preset;
@@ -13,6 +13,7 @@ struct ProcessorSettings
     juce::String gainMatch;
     bool delta = false;
     juce::String renderOversampling; // same, 2x or 4x; empty leaves the instance's
+    juce::String saturation;         // clean or classic; empty leaves the instance's (clean)
 
     // Parses "id=value"; a later value for the same id replaces an earlier one.
     juce::Result addSetting (const juce::String& assignment);
@@ -28,8 +29,9 @@ juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameO
 // when it restores them.
 juce::Result configure (NorvaneProcessor& processor, const ProcessorSettings& settings);
 
-// The parameters that differ from their defaults, the gain-match switch and a render quality
-// above "same as playback", as id=value text, and "delta" while the output plays the delta.
+// The parameters that differ from their defaults, the gain-match switch, a render quality above
+// "same as playback" and the saturation, as id=value text, and "delta" while the output plays the
+// delta.
 juce::String settingsText (NorvaneProcessor& processor);
 
 // A parameter's range as text: "Off/2x/4x" or "-9.6 to 9.6".
@@ -37,3 +39,6 @@ juce::String rangeText (juce::RangedAudioParameter& parameter);
 
 // The render quality's choices, in the order of their values.
 extern const juce::StringArray renderOversamplingChoices;
+
+// The saturation's choices: clean (true) first.
+extern const juce::StringArray saturationChoices;
