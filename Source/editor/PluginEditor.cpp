@@ -92,6 +92,7 @@ void NorvaneEditor::followProcessor()
     settingsOverlay.showLatency (shared.latencySamples.load (std::memory_order_relaxed),
                                  shared.playbackLatencySamples.load (std::memory_order_relaxed), norvaneProcessor.getSampleRate());
     settingsOverlay.renderBox.setSelectedItemIndex (shared.renderOversampling.load (std::memory_order_relaxed), juce::dontSendNotification);
+    settingsOverlay.saturationBox.setSelectedItemIndex (shared.cleanSaturation.load (std::memory_order_relaxed) ? 0 : 1, juce::dontSendNotification);
     compareBar.refresh();
     listeningSwitches.refresh();
 }
@@ -136,14 +137,13 @@ void NorvaneEditor::setUpSettingsOverlay()
 
     // The render quality is the instance's, like GAIN MATCH: a choice is one undo step.
     settingsOverlay.setRenderChoices ({ "Same as playback", "2x", "4x" });
-    auto& renderBox = settingsOverlay.renderBox;
-    renderBox.onChange = [this, &renderBox]
-    {
-        norvaneProcessor.setRenderOversampling (renderBox.getSelectedItemIndex());
+    onChoice (settingsOverlay.renderBox, [this] (int choice) { norvaneProcessor.setRenderOversampling (choice); });
 
-        if (isShowing())
-            grabKeyboardFocus();
-    };
+    // So is the saturation.
+    settingsOverlay.setSaturationChoices ({ "Clean", "Classic" });
+    settingsOverlay.saturationBox.setSelectedItemIndex (norvaneProcessor.shared.cleanSaturation.load (std::memory_order_relaxed) ? 0 : 1,
+                                                        juce::dontSendNotification);
+    onChoice (settingsOverlay.saturationBox, [this] (int choice) { norvaneProcessor.setCleanSaturation (choice == 0); });
 }
 
 // The list follows the parameter without a word; a choice of the user's is one undo step.
@@ -154,15 +154,21 @@ void NorvaneEditor::bindOversamplingChoice()
     auto& parameter = *norvaneProcessor.apvts.getParameter (ParameterLayout::IDs::oversampling);
     oversamplingAttachment = std::make_unique<juce::ParameterAttachment> (
         parameter, [&box] (float mode) { box.setSelectedItemIndex ((int) mode, juce::dontSendNotification); });
-    box.onChange = [this, &box]
+    onChoice (box, [this] (int mode)
+              { norvaneProcessor.session.perform ([&] { oversamplingAttachment->setValueAsCompleteGesture ((float) mode); }); });
+    oversamplingAttachment->sendInitialUpdate();
+}
+
+// Choosing closes a menu that had the keyboard, so the editor takes it back for undo and redo.
+void NorvaneEditor::onChoice (juce::ComboBox& box, std::function<void (int)> choose)
+{
+    box.onChange = [this, &box, choose = std::move (choose)]
     {
-        const auto mode = (float) box.getSelectedItemIndex();
-        norvaneProcessor.session.perform ([&] { oversamplingAttachment->setValueAsCompleteGesture (mode); });
+        choose (box.getSelectedItemIndex());
 
         if (isShowing())
             grabKeyboardFocus();
     };
-    oversamplingAttachment->sendInitialUpdate();
 }
 
 // The corner sits behind the overlay, which covers it.

@@ -12,6 +12,7 @@
 #include "WindowZoom.h"
 #include "ZoomCorner.h"
 
+#include <functional>
 #include <memory>
 
 // The plug-in window: the knob panel, GAIN MATCH, RESET, undo and redo, A/B compare, BYPASS and
@@ -49,6 +50,7 @@ private:
     void setUpResetButton();
     void setUpSettingsOverlay();
     void bindOversamplingChoice();
+    void onChoice (juce::ComboBox& box, std::function<void (int)> choose);
     void setUpZoom();
     void resetAllParameters();
 

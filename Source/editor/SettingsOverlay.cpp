@@ -10,7 +10,7 @@ namespace
 using namespace QuorinAudio;
 
 constexpr int panelWidth = 320;
-constexpr int panelHeight = 326;
+constexpr int panelHeight = 356;
 
 void drawPanelLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> panel, int top, int height,
                     juce::Colour colour, const juce::Font& font)
@@ -50,6 +50,12 @@ SettingsOverlay::SettingsOverlay()
     renderBox.setTooltip ("The oversampling of offline renders and bounces, when it is above the playback choice");
     addAndMakeVisible (renderBox);
 
+    setUpRowLabel (saturationLabel, "Saturation");
+    addAndMakeVisible (saturationLabel);
+    saturationBox.setTooltip ("Clean keeps the warmth's harmonics from folding back as harshness; Classic is the "
+                              "saturation of sessions saved before there was a choice");
+    addAndMakeVisible (saturationBox);
+
     setUpRowLabel (sizeLabel, "Size");
     addAndMakeVisible (sizeLabel);
 
@@ -85,6 +91,13 @@ void SettingsOverlay::setRenderChoices (const juce::StringArray& choices)
     renderBox.clear (juce::dontSendNotification);
     renderBox.addItemList (choices, 1);
     renderBox.setSelectedId (1, juce::dontSendNotification);
+}
+
+void SettingsOverlay::setSaturationChoices (const juce::StringArray& choices)
+{
+    saturationBox.clear (juce::dontSendNotification);
+    saturationBox.addItemList (choices, 1);
+    saturationBox.setSelectedId (1, juce::dontSendNotification);
 }
 
 void SettingsOverlay::showZoom (float zoom)
@@ -157,17 +170,17 @@ void SettingsOverlay::paint (juce::Graphics& g)
     g.drawRoundedRectangle (panel.toFloat(), 8.0f, 1.0f);
 
     drawPanelLine (g, "SETTINGS", panel, 14, 20, Colors::textTitle, Fonts::label());
-    drawPanelLine (g, latency, panel, 110, 16, Colors::textLabel, Fonts::label());
-    drawPanelLine (g, playbackAlone, panel, 126, 16, Colors::textLabel, Fonts::label());
+    drawPanelLine (g, latency, panel, 140, 16, Colors::textLabel, Fonts::label());
+    drawPanelLine (g, playbackAlone, panel, 156, 16, Colors::textLabel, Fonts::label());
 
     g.setColour (Colors::borderSection);
-    g.drawLine ((float) panel.getX() + 20.0f, (float) panel.getY() + 216.0f,
-                (float) panel.getX() + 300.0f, (float) panel.getY() + 216.0f, 1.0f);
+    g.drawLine ((float) panel.getX() + 20.0f, (float) panel.getY() + 246.0f,
+                (float) panel.getX() + 300.0f, (float) panel.getY() + 246.0f, 1.0f);
 
-    drawPanelLine (g, "QUORIN AUDIO", panel, 228, 18, Colors::textBrand, Fonts::brand());
-    drawPanelLine (g, productName, panel, 250, 16, Colors::textTitle, Fonts::button());
-    drawPanelLine (g, "v1.1", panel, 268, 14, Colors::textBrand, Fonts::version());
-    drawPanelLine (g, "Interface design by Quorin Audio", panel, 284, 14, Colors::textLabel, Fonts::label());
+    drawPanelLine (g, "QUORIN AUDIO", panel, 258, 18, Colors::textBrand, Fonts::brand());
+    drawPanelLine (g, productName, panel, 280, 16, Colors::textTitle, Fonts::button());
+    drawPanelLine (g, "v1.1", panel, 298, 14, Colors::textBrand, Fonts::version());
+    drawPanelLine (g, "Interface design by Quorin Audio", panel, 314, 14, Colors::textLabel, Fonts::label());
 }
 
 void SettingsOverlay::resized()
@@ -181,7 +194,9 @@ void SettingsOverlay::resized()
     place (oversamplingBox, 140, 50, 140, 24);
     place (renderLabel, 24, 80, 110, 24);
     place (renderBox, 140, 80, 140, 24);
-    place (sizeLabel, 24, 182, 110, 24);
-    place (sizeBox, 140, 182, 140, 24);
-    place (resetAllButton, 65, 146, 190, 30);
+    place (saturationLabel, 24, 110, 110, 24);
+    place (saturationBox, 140, 110, 140, 24);
+    place (sizeLabel, 24, 212, 110, 24);
+    place (sizeBox, 140, 212, 140, 24);
+    place (resetAllButton, 65, 176, 190, 30);
 }

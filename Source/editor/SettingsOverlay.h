@@ -5,7 +5,7 @@
 #include <optional>
 
 // The settings panel over the dimmed editor. It covers the whole editor while visible; a
-// press outside its 320 x 326 panel, or the close button, hides it.
+// press outside its 320 x 356 panel, or the close button, hides it.
 class SettingsOverlay : public juce::Component
 {
 public:
@@ -32,6 +32,9 @@ public:
     // Lists the render qualities, item ID i + 1 for choice i, the first shown.
     void setRenderChoices (const juce::StringArray& choices);
 
+    // Lists the saturations, item ID i + 1 for choice i, the first shown.
+    void setSaturationChoices (const juce::StringArray& choices);
+
     // Shows the latency the host compensates, at the rate and oversampling in use, and, while
     // renders run at a higher oversampling whose latency playback is held to, playback's own.
     void showLatency (int samples, int playbackAloneSamples, double sampleRate);
@@ -43,6 +46,8 @@ public:
     juce::ComboBox oversamplingBox;
     juce::Label renderLabel;
     juce::ComboBox renderBox;
+    juce::Label saturationLabel;
+    juce::ComboBox saturationBox;
     juce::TextButton resetAllButton;
     juce::TextButton closeButton;
     juce::Label oversamplingLabel;

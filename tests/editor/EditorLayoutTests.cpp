@@ -171,13 +171,15 @@ TEST_F (EditorLayout, OverlayCoversTheEditorWithItsPanelCentred)
 {
     const auto& overlay = ui().overlay();
     EXPECT_EQ (overlay.getBounds(), editor->getLocalBounds());
-    EXPECT_EQ (overlay.getPanelBounds(), Bounds (207, 89, 320, 326));
-    EXPECT_EQ (overlay.closeButton.getBounds(), Bounds (497, 97, 22, 22));
-    EXPECT_EQ (overlay.oversamplingLabel.getBounds(), Bounds (231, 139, 110, 24));
-    EXPECT_EQ (overlay.oversamplingBox.getBounds(), Bounds (347, 139, 140, 24));
-    EXPECT_EQ (overlay.renderLabel.getBounds(), Bounds (231, 169, 110, 24));
-    EXPECT_EQ (overlay.renderBox.getBounds(), Bounds (347, 169, 140, 24));
-    EXPECT_EQ (overlay.resetAllButton.getBounds(), Bounds (272, 235, 190, 30));
+    EXPECT_EQ (overlay.getPanelBounds(), Bounds (207, 74, 320, 356));
+    EXPECT_EQ (overlay.closeButton.getBounds(), Bounds (497, 82, 22, 22));
+    EXPECT_EQ (overlay.oversamplingLabel.getBounds(), Bounds (231, 124, 110, 24));
+    EXPECT_EQ (overlay.oversamplingBox.getBounds(), Bounds (347, 124, 140, 24));
+    EXPECT_EQ (overlay.renderLabel.getBounds(), Bounds (231, 154, 110, 24));
+    EXPECT_EQ (overlay.renderBox.getBounds(), Bounds (347, 154, 140, 24));
+    EXPECT_EQ (overlay.saturationLabel.getBounds(), Bounds (231, 184, 110, 24));
+    EXPECT_EQ (overlay.saturationBox.getBounds(), Bounds (347, 184, 140, 24));
+    EXPECT_EQ (overlay.resetAllButton.getBounds(), Bounds (272, 250, 190, 30));
 }
 
 TEST_F (EditorLayout, ChildrenStackFromKnobsAtTheBackToTheOverlayInFront)

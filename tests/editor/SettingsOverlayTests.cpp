@@ -8,7 +8,7 @@ namespace
 using namespace QuorinAudio;
 using PixelTest::colourNear;
 
-const juce::Point<int> panelOrigin { 207, 89 };
+const juce::Point<int> panelOrigin { 207, 74 };
 
 using SettingsOverlayTest = EditorTest;
 
@@ -24,13 +24,13 @@ TEST_F (SettingsOverlayTest, PressInsideThePanelKeepsItOpenAndJustOutsideClosesI
     auto& overlay = ui().overlay();
     overlay.setVisible (true);
 
-    for (const auto inside : { panelOrigin, panelOrigin + juce::Point<int> (319, 325), panelOrigin + juce::Point<int> (100, 211) })
+    for (const auto inside : { panelOrigin, panelOrigin + juce::Point<int> (319, 355), panelOrigin + juce::Point<int> (100, 241) })
     {
         EXPECT_EQ (EditorTestInput::pressAt (*editor, inside), &overlay);
         EXPECT_TRUE (overlay.isVisible()) << inside.toString();
     }
 
-    for (const auto outside : { panelOrigin + juce::Point<int> (320, 0), panelOrigin + juce::Point<int> (0, 326),
+    for (const auto outside : { panelOrigin + juce::Point<int> (320, 0), panelOrigin + juce::Point<int> (0, 356),
                                 panelOrigin - juce::Point<int> (1, 0), juce::Point<int> (20, 480) })
     {
         overlay.setVisible (true);
@@ -195,4 +195,28 @@ TEST_F (SettingsOverlayTest, RenderQualityIsOneStepAndTheLatencyShowsBothFigures
     EXPECT_EQ (processor.shared.renderOversampling.load(), 0);
     EXPECT_EQ (overlay.renderBox.getSelectedItemIndex(), 0);
     processor.releaseResources();
+}
+
+// The saturation sits under the render quality; the row follows the instance and a choice is one
+// undo step.
+TEST_F (SettingsOverlayTest, SaturationRowChoosesTheInstancesSaturationAsOneStep)
+{
+    auto& box = ui().overlay().saturationBox;
+    ASSERT_EQ (box.getNumItems(), 2);
+    EXPECT_EQ (box.getItemText (0), "Clean");
+    EXPECT_EQ (box.getItemText (1), "Classic");
+    EXPECT_EQ (box.getSelectedItemIndex(), 0) << "a new instance saturates cleanly";
+    EXPECT_GT (box.getY(), ui().overlay().renderBox.getBottom());
+
+    box.setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_FALSE (processor.shared.cleanSaturation.load());
+
+    processor.session.undo();
+    editor->followProcessor();
+    EXPECT_TRUE (processor.shared.cleanSaturation.load());
+    EXPECT_EQ (box.getSelectedItemIndex(), 0);
+
+    processor.shared.cleanSaturation = false; // as a restored session from before the choice
+    editor->followProcessor();
+    EXPECT_EQ (box.getSelectedItemIndex(), 1);
 }

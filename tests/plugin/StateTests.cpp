@@ -147,6 +147,7 @@ TEST (PluginState, SessionAndPresetFileOfVersion110OpenWithTheirSettingsSlotsAnd
     restoreState (processor, session);
     EXPECT_EQ (saveState (processor), session) << "the same session is now saved differently";
     EXPECT_EQ (processor.shared.renderOversampling.load(), 0) << "the session renders as it plays";
+    EXPECT_FALSE (processor.shared.cleanSaturation.load()) << "a session from before the choice keeps the classic saturation";
 
     expectValues (processor, slotB);
     EXPECT_EQ (processor.session.activeSlot(), EditSession::Slot::b);
@@ -313,6 +314,39 @@ TEST (PluginState, RenderQualityTravelsWithTheSessionOnlyOnceChosen)
         EXPECT_EQ (restored.shared.renderOversampling.load(), quality);
         expectValues (restored, nonDefaultValues);
         EXPECT_EQ (saveState (restored), block) << quality;
+    }
+}
+
+// A new instance saturates cleanly and says so in its state; the classic saturation is written as
+// nothing, as the states of every version before the choice were, and a state without the
+// attribute opens classic, whatever the instance had.
+TEST (PluginState, SaturationTravelsWithTheSessionAndOlderSessionsStayClassic)
+{
+    NorvaneProcessor fresh;
+    EXPECT_TRUE (fresh.shared.cleanSaturation.load());
+
+    for (const auto clean : { true, false })
+    {
+        NorvaneProcessor source;
+        source.shared.cleanSaturation = clean;
+        const auto block = saveState (source);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("saturation"), clean ? "clean" : "") << clean;
+        EXPECT_EQ (xml->hasAttribute ("saturation"), clean);
+
+        NorvaneProcessor restored;
+        restored.shared.cleanSaturation = ! clean;
+        restoreState (restored, block);
+        EXPECT_EQ (restored.shared.cleanSaturation.load(), clean);
+        EXPECT_EQ (saveState (restored), block) << clean;
+    }
+
+    for (const auto* text : { R"(<Parameters/>)", R"(<Parameters saturation="classic"/>)", R"(<Parameters saturation="CLEAN"/>)" })
+    {
+        NorvaneProcessor processor;
+        restoreState (processor, blockFromXml (text));
+        EXPECT_FALSE (processor.shared.cleanSaturation.load()) << text;
     }
 }
 

@@ -1,0 +1,48 @@
+#include "processor/PluginProcessor.h"
+#include "Processing.h"
+#include "presets/FactoryPresets.h"
+
+#include <gtest/gtest.h>
+
+// The saturation is the instance's, like the render quality: choosing is one undo step, and a
+// preset, a host program or an A/B switch leaves it as it is.
+TEST (SaturationChoice, IsOneStepThatPresetsAndSlotsLeaveAlone)
+{
+    NorvaneProcessor processor;
+    auto& session = processor.session;
+    const auto clean = [&] { return processor.shared.cleanSaturation.load(); };
+
+    processor.setCleanSaturation (false);
+    processor.setCleanSaturation (false);
+    EXPECT_FALSE (clean());
+
+    session.switchSlot();
+    EXPECT_FALSE (clean()) << "the A/B slots carry sounds, not how the instance saturates";
+    processor.setCurrentProgram (factoryIndexOf (*findFactoryPreset ("Tape Console")));
+    EXPECT_FALSE (clean()) << "a host program is a preset";
+
+    session.undo();
+    session.undo();
+    EXPECT_FALSE (clean()) << "undoing the program and the switch took the saturation with them";
+    session.undo();
+    EXPECT_TRUE (clean());
+    EXPECT_FALSE (session.canUndo()) << "choosing the same saturation again made a step";
+
+    session.redo();
+    EXPECT_FALSE (clean());
+}
+
+TEST (SaturationChoice, ARestoredSessionStartsANewHistoryWithItsSaturation)
+{
+    NorvaneProcessor saved;
+    saved.shared.cleanSaturation = false;
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+
+    NorvaneProcessor processor;
+    processor.setCleanSaturation (true);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_FALSE (processor.shared.cleanSaturation.load());
+    EXPECT_FALSE (processor.session.canUndo());
+}
