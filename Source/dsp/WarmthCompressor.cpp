@@ -180,7 +180,8 @@ void chooseSaturation (WarmthCompressor& stage, bool clean, int factor, const Ha
     stage.clean = clean;
     prepare (stage.saturation, factor, filters, filtersLatency);
     stage.inputDelay.length = clean ? stage.saturation.straight.length : 0;
-    clearState (stage);
+    stage.inputDelay.rings = {};
+    stage.inputDelay.position = 0;
 }
 
 float audibleGain (const WarmthCompressor& stage) noexcept

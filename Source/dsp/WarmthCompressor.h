@@ -62,7 +62,8 @@ struct WarmthCompressor
 void prepare (WarmthCompressor& stage, double moduleRate);
 
 // Chooses the saturation: clean, its bend at the given factor of the stage's rate (1 or 2)
-// between the given half-band filters of the given latency, or classic. Clears the state.
+// between the given half-band filters of the given latency, or classic. The new saturation starts
+// from rest; the compressor and the voicings go on as they were.
 void chooseSaturation (WarmthCompressor& stage, bool clean, int factor, const HalfBandStage& filters, double filtersLatency) noexcept;
 
 // Resets the detector, the gain, the DC blocker and the filter states, and the clean

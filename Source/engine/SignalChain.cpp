@@ -101,6 +101,26 @@ namespace
         prepare (chain.stereoFocusStage, moduleRate);
     }
 
+    // What follows the processed mode's latency: the delay of the bypass, and the hold to the
+    // latency the host is told.
+    void followLatency (SignalChain& chain) noexcept
+    {
+        chain.bypassFade.delaySamples = chain.dryPath.dryDelaySamples;
+        start (chain.latencyHold, reportedLatency (chain) - chain.dryPath.dryDelaySamples);
+    }
+
+    // Changes the warmth stage's saturation and nothing else of the running chain: the new one
+    // starts from rest, and the latency becomes its own. The dry signal jumps in time with it, so
+    // the output must be faded out first.
+    void switchSaturation (SignalChain& chain, bool clean) noexcept
+    {
+        chain.preparedClean = clean;
+        chooseSaturation (chain.warmthCompressor, chain.preparedClean, saturationFactor (chain.preparedMode), chain.saturationFilters,
+                          chain.saturationFiltersLatency);
+        chain.dryPath.dryDelaySamples = latencies (chain)[(size_t) chain.preparedMode];
+        followLatency (chain);
+    }
+
     // Starts processing in the controls' modes from rest: smoothers at the present values, stages
     // prepared for the mode's rate with cleared states, gain matching restarted, the resamplers,
     // the dry delay, the output filter and the latency hold cleared, so that a render switched to
@@ -133,8 +153,7 @@ namespace
         clearState (chain.deltaPath);
 
         start (chain.dryPath, latencies (chain)[(size_t) chain.preparedMode]);
-        chain.bypassFade.delaySamples = chain.dryPath.dryDelaySamples;
-        start (chain.latencyHold, reportedLatency (chain) - chain.dryPath.dryDelaySamples);
+        followLatency (chain);
     }
 
     // Hosts that prepare a plug-in on creation restore a reopened session afterwards: a state
@@ -387,10 +406,15 @@ void process (SignalChain& chain, juce::AudioBuffer<float>& buffer, const ChainC
     else if (controls.cleanSaturation != chain.preparedClean)
     {
         // Before the first block there is nothing to fade: a restored session starts at once.
-        if (chain.awaitingFirstBlock || isSilent (chain.saturationSwitch))
+        if (chain.awaitingFirstBlock)
         {
             startMode (chain, controls);
-            fadeIn (chain.saturationSwitch);
+        }
+        else if (isSilent (chain.saturationSwitch))
+        {
+            switchSaturation (chain, controls.cleanSaturation);
+            // The held output and the new saturation's delays start empty.
+            fadeIn (chain.saturationSwitch, chain.latencyHold.delaySamples + chain.warmthCompressor.inputDelay.length);
         }
         else
         {

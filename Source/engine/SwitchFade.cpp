@@ -8,6 +8,7 @@ void prepare (SwitchFade& fade, double sampleRate) noexcept
     fade.step = (float) (1.0 / std::max (1.0, fadeSeconds * sampleRate));
     fade.gain = 1.0f;
     fade.fadingOut = false;
+    fade.silentFor = 0;
 }
 
 void fadeOut (SwitchFade& fade) noexcept
@@ -20,8 +21,10 @@ bool isSilent (const SwitchFade& fade) noexcept
     return fade.fadingOut && fade.gain <= 0.0f;
 }
 
-void fadeIn (SwitchFade& fade) noexcept
+void fadeIn (SwitchFade& fade, int afterSamples) noexcept
 {
+    if (fade.fadingOut)
+        fade.silentFor = afterSamples;
     fade.fadingOut = false;
 }
 
@@ -35,7 +38,11 @@ void applySwitchFade (SwitchFade& fade, float* const* channels, int numChannels,
 
     for (int i = 0; i < numSamples; ++i)
     {
-        gain = std::clamp (gain + step, 0.0f, 1.0f);
+        if (fade.silentFor > 0)
+            --fade.silentFor;
+        else
+            gain = std::clamp (gain + step, 0.0f, 1.0f);
+
         for (int c = 0; c < numChannels; ++c)
             channels[c][i] *= gain;
     }

@@ -1,10 +1,10 @@
 #include "Processing.h"
+#include "ToneSpectrum.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <vector>
 
@@ -21,10 +21,6 @@ constexpr double toneHz = 997.0;
 constexpr double toneAmplitude = 0.25118864315095801; // -12 dBFS
 constexpr int settleSamples = 48000;
 constexpr int analysedSamples = 1 << 16;
-// A Kaiser window whose side lobes sit near -190 dB, far below what is measured; its main lobe
-// spans about 6.5 bins to either side of a component.
-constexpr double kaiserBeta = 20.0;
-constexpr int componentHalfWidthBins = 12;
 constexpr double quietEnoughDb = -120.0;
 
 const char* const modeNames[] = { "Off", "2x", "4x" };
@@ -60,82 +56,6 @@ constexpr Row stageRows[] = {
     { "cohesion 100", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 100.0f },
 };
 
-using Complex = std::complex<double>;
-
-// In-place radix-2 FFT in double precision, so the analysis adds no noise of its own.
-void fft (std::vector<Complex>& data)
-{
-    const auto n = data.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        auto bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap (data[i], data[j]);
-    }
-
-    for (size_t length = 2; length <= n; length <<= 1)
-    {
-        const auto step = std::polar (1.0, -2.0 * M_PI / (double) length);
-        for (size_t start = 0; start < n; start += length)
-        {
-            Complex w = 1.0;
-            for (size_t k = 0; k < length / 2; ++k, w *= step)
-            {
-                const auto even = data[start + k];
-                const auto odd = data[start + k + length / 2] * w;
-                data[start + k] = even + odd;
-                data[start + k + length / 2] = even - odd;
-            }
-        }
-    }
-}
-
-double besselI0 (double x)
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 200 && term > 1e-20 * sum; ++k)
-    {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
-
-bool isToneOrHarmonic (double binHz, double binWidthHz)
-{
-    const auto harmonic = std::round (binHz / toneHz);
-    return harmonic >= 1.0 && std::abs (binHz - harmonic * toneHz) <= componentHalfWidthBins * binWidthHz;
-}
-
-// Energy from 20 Hz to 20 kHz that is not the tone or a harmonic, against the whole output, in dB.
-double noiseBesideTheToneDb (const float* output)
-{
-    std::vector<Complex> spectrum (analysedSamples);
-    const auto denominator = besselI0 (kaiserBeta);
-    for (int n = 0; n < analysedSamples; ++n)
-    {
-        const auto position = 2.0 * n / (analysedSamples - 1) - 1.0;
-        const auto window = besselI0 (kaiserBeta * std::sqrt (1.0 - position * position)) / denominator;
-        spectrum[(size_t) n] = window * (double) output[n];
-    }
-    fft (spectrum);
-
-    const auto binWidthHz = hostRate / analysedSamples;
-    double total = 0.0, noise = 0.0;
-    for (int bin = 0; bin <= analysedSamples / 2; ++bin)
-    {
-        const auto energy = std::norm (spectrum[(size_t) bin]);
-        total += energy;
-        const auto hz = bin * binWidthHz;
-        if (hz >= 20.0 && hz <= 20000.0 && ! isToneOrHarmonic (hz, binWidthHz))
-            noise += energy;
-    }
-    return 10.0 * std::log10 (noise / total);
-}
-
 double measure (const Row& row, int mode)
 {
     NorvaneProcessor processor;
@@ -153,7 +73,7 @@ double measure (const Row& row, int mode)
         input.setSample (0, n, (float) (toneAmplitude * std::sin (2.0 * M_PI * toneHz * n / hostRate)));
 
     const auto output = processInBlocks (processor, input, 512);
-    return noiseBesideTheToneDb (output.getReadPointer (0, settleSamples));
+    return ToneSpectrum::besideTheToneDb (output.getReadPointer (0, settleSamples), analysedSamples, hostRate, toneHz);
 }
 
 using Table = std::vector<std::array<double, 3>>;
