@@ -180,8 +180,8 @@ TEST_F (EditorZoomTest, SizeRowSitsBetweenTheResetButtonAndTheRule)
 {
     const auto& overlay = ui().overlay();
     EXPECT_EQ (overlay.sizeLabel.getText(), "Size");
-    EXPECT_EQ (overlay.sizeLabel.getBounds(), Bounds (231, 271, 110, 24));
-    EXPECT_EQ (overlay.sizeBox.getBounds(), Bounds (347, 271, 140, 24));
+    EXPECT_EQ (overlay.sizeLabel.getBounds(), Bounds (231, 286, 110, 24));
+    EXPECT_EQ (overlay.sizeBox.getBounds(), Bounds (347, 286, 140, 24));
 }
 
 // A new editor, of the same or of another instance, opens at the size the user chose last;

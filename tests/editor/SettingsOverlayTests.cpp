@@ -85,9 +85,9 @@ TEST_P (SettingsOverlayPaint, DimsTheEditorAndDrawsThePanelWithItsTexts)
     EXPECT_TRUE (colourNear (open.at (px + 10.0f, py + 150.0f), Colors::bgShellTop, 1));
     EXPECT_TRUE (colourNear (open.at (px + 0.25f, py + 150.0f), Colors::borderShell, 1));
     EXPECT_TRUE (colourNear (open.at (px + 319.75f, py + 150.0f), Colors::borderShell, 1));
-    EXPECT_TRUE (colourNear (open.at (px + 160.0f, py + 215.75f), Colors::borderSection, 1));
-    EXPECT_TRUE (colourNear (open.at (px + 160.0f, py + 216.25f), Colors::borderSection, 1));
-    EXPECT_TRUE (colourNear (open.at (px + 19.0f, py + 216.0f), Colors::bgShellTop, 1));
+    EXPECT_TRUE (colourNear (open.at (px + 160.0f, py + 245.75f), Colors::borderSection, 1));
+    EXPECT_TRUE (colourNear (open.at (px + 160.0f, py + 246.25f), Colors::borderSection, 1));
+    EXPECT_TRUE (colourNear (open.at (px + 19.0f, py + 246.0f), Colors::bgShellTop, 1));
 
     struct Line
     {
@@ -99,10 +99,10 @@ TEST_P (SettingsOverlayPaint, DimsTheEditorAndDrawsThePanelWithItsTexts)
 
     const Line lines[] = {
         { "SETTINGS", 14.0f, 20.0f, Colors::textTitle, Fonts::label() },
-        { "QUORIN AUDIO", 228.0f, 18.0f, Colors::textBrand, Fonts::brand() },
-        { "Norvane", 250.0f, 16.0f, Colors::textTitle, Fonts::button() },
-        { "v1.1", 268.0f, 14.0f, Colors::textBrand, Fonts::version() },
-        { "Interface design by Quorin Audio", 284.0f, 14.0f, Colors::textLabel, Fonts::label() },
+        { "QUORIN AUDIO", 258.0f, 18.0f, Colors::textBrand, Fonts::brand() },
+        { "Norvane", 280.0f, 16.0f, Colors::textTitle, Fonts::button() },
+        { "v1.1", 298.0f, 14.0f, Colors::textBrand, Fonts::version() },
+        { "Interface design by Quorin Audio", 314.0f, 14.0f, Colors::textLabel, Fonts::label() },
     };
 
     for (const auto& line : lines)

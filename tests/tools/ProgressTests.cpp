@@ -72,7 +72,7 @@ TEST_F (ProgressTest, ATerminalSeesOneLineUpdatedInPlace)
     EXPECT_TRUE (progressLines.contains (" left\033[K")) << result.output;
     EXPECT_TRUE (result.output.contains ("\r\033[Klong.wav -> long.wav: in peak") || result.output.contains ("\r\033[Kcopy.wav -> copy.wav: in peak"))
         << "the line is erased before a file's summary: " << result.output;
-    EXPECT_TRUE (result.output.trimEnd().endsWith ("gain-match=off")) << "nothing is left after the last summary: " << result.output;
+    EXPECT_TRUE (result.output.trimEnd().endsWith ("saturation=clean")) << "nothing is left after the last summary: " << result.output;
 }
 
 TEST_F (ProgressTest, QuietCiAndDumbTerminalsSeeNoProgress)
