@@ -94,6 +94,18 @@ TEST_P (HostRealtime, NeitherThePlugInNorItsWrapperAllocatesWhileProcessing)
     const auto reload = countedBlocks (*plugin.instance, material, position, blocks);
     EXPECT_EQ (reload.heapCalls, 0) << "first blocks after a state reload at 2x";
 
+    // A session of the other saturation, restored while playing: the output fades out, the
+    // saturation changes and the output fades back in, over these blocks.
+    for (const auto* saturation : { "classic", "clean" })
+    {
+        const auto other = renderReference (hostTestSignal (2, 4096, 48000.0), 48000.0,
+                                            asRestoredBy (kind(), { "Tape Console", { "oversampling=2x" }, false, 512, false, {}, saturation }));
+        ASSERT_TRUE (other.error.isEmpty()) << other.error;
+        restoreProcessorState (kind(), *plugin.instance, other.state);
+        const auto switched = countedBlocks (*plugin.instance, material, position, blocks);
+        EXPECT_EQ (switched.heapCalls, 0) << "switch to the " << saturation << " saturation";
+    }
+
     plugin->releaseResources();
 }
 

@@ -59,6 +59,9 @@ ReferenceRender renderReference (const juce::AudioBuffer<float>& input, double s
     if (settings.renderOversampling.isNotEmpty())
         command.addArray ({ "--render-oversampling", settings.renderOversampling });
 
+    if (settings.saturation.isNotEmpty())
+        command.addArray ({ "--saturation", settings.saturation });
+
     juce::ChildProcess renderer;
     if (! renderer.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {

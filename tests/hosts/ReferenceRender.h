@@ -18,6 +18,9 @@ struct ReferenceSettings
 
     // The render quality: same, 2x or 4x; empty leaves the renderer's default.
     juce::String renderOversampling {};
+
+    // The saturation: clean or classic; empty leaves the renderer's default (clean).
+    juce::String saturation {};
 };
 
 struct ReferenceRender

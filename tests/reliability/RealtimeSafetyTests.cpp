@@ -2,6 +2,7 @@
 // processBlock.
 
 #include "CountingAllocations.h"
+#include "ProcessorProbe.h"
 #include "ReliabilityTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,35 @@ TEST (OversamplingChange, FirstBlockAfterARestoreNeitherAllocatesNorLocks)
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.deallocations, 0);
     EXPECT_EQ (counts.locks, 0);
+}
+
+// A change of the saturation fades the output out, switches the warmth stage's saturation and
+// fades back in, over a few blocks: none of them allocates or locks.
+TEST (SaturationChange, NeitherAllocatesNorLocksInEitherDirection)
+{
+    NorvaneProcessor processor;
+    setParameter (processor, ParameterLayout::IDs::warmth, 80.0f);
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> block (2, 256);
+    SongMaterial material (48000.0, 5);
+    material.fill (block);
+    countedProcessBlock (processor, block);
+
+    for (const auto clean : { false, true, false })
+    {
+        processor.setCleanSaturation (clean);
+
+        for (int b = 0; b < 4; ++b)
+        {
+            material.fill (block);
+            const auto counts = countedProcessBlock (processor, block);
+            EXPECT_EQ (counts.allocations, 0) << (clean ? "to clean" : "to classic") << ", block " << b;
+            EXPECT_EQ (counts.deallocations, 0) << (clean ? "to clean" : "to classic") << ", block " << b;
+            EXPECT_EQ (counts.locks, 0) << (clean ? "to clean" : "to classic") << ", block " << b;
+        }
+
+        EXPECT_EQ (ProcessorProbe (processor).warmthCompressor().clean, clean);
+    }
 }
 
 // A host that starts and ends offline renders without preparing again, a render quality chosen
