@@ -86,8 +86,10 @@ TEST_P (HostLatency, HostSeesTheInProcessLatencyOfEachMode)
         plugin->releaseResources();
     }
 
+    // Off is the shortest; with the clean saturation 2x can need a sample more than 4x, where the
+    // saturation runs at the stages' own rate.
     EXPECT_LT (latencies[0], latencies[1]);
-    EXPECT_LT (latencies[1], latencies[2]);
+    EXPECT_LT (latencies[0], latencies[2]);
 }
 
 TEST_P (HostLatency, OversamplingChangeWhileProcessingIsReportedToTheHost)

@@ -219,7 +219,7 @@ check_keys()
 latency_picture()
 {
     screenshot "$1" "$work/full.png"
-    /usr/bin/convert "$work/full.png" -crop 320x24+207+195 +repage "$2"
+    /usr/bin/convert "$work/full.png" -crop 320x24+207+210 +repage "$2"
 }
 
 expect_latency_picture()
@@ -255,7 +255,7 @@ check_overlay_undo()
     top_level_windows() { xwininfo -root -children 2>/dev/null | grep -c '^ *0x'; }
     local windows_before
     windows_before="$(top_level_windows)"
-    xdotool mousemove --window "$editor" 417 151 click 1
+    xdotool mousemove --window "$editor" 417 136 click 1
     menu_open() { [ "$(top_level_windows)" -gt "$windows_before" ]; }
     wait_for 300 menu_open || fail "a click on the oversampling list opened no menu"
     sleep 0.5

@@ -36,7 +36,7 @@ wait_for 100 window_is 737x562 || app_failed "the window is $(geometry_value 'Wi
 echo "ok: the window is 737x562 at ($(geometry_value 'Absolute upper-left X:'), $(geometry_value 'Absolute upper-left Y:'))"
 
 # The editor sits in the window with a border of equal width left, right and below; the
-# settings panel (320 × 326) is centred on it, with the size box at (140, 182) in the panel.
+# settings panel (320 × 356) is centred on it, with the size box at (140, 212) in the panel.
 border=1
 top=$((562 - 504 - border))
 point_at_gear "$window" "$border" "$top"
@@ -45,9 +45,9 @@ expect_window_shows "$window" expect_settings_overlay_open "$border" "$top"
 # The size menu opens below its box, one row of 22 pixels per size: 75, 100, 125, 150, 200 %.
 # It is a window of its own ("menu"); on a busy machine it can take a while to appear, and a
 # click before would miss it.
-row_x=$((border + 417)) row_y=$((top + 283 + 91))
+row_x=$((border + 417)) row_y=$((top + 298 + 91))
 menu_open() { [ -n "$(xdotool search --onlyvisible --pid "$app_pid" --name '^menu$' 2>/dev/null)" ]; }
-xdotool mousemove --window "$window" "$row_x" $((top + 283)) sleep 0.3 click 1
+xdotool mousemove --window "$window" "$row_x" $((top + 298)) sleep 0.3 click 1
 wait_for 300 menu_open || app_failed "the size menu did not open"
 xdotool mousemove --window "$window" "$row_x" "$row_y" sleep 0.3 click 1
 
