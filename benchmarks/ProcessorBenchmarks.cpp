@@ -19,7 +19,8 @@ const juce::AudioBuffer<float>& materialAt (double sampleRate)
     return found->second;
 }
 
-// The whole block chain with every stage engaged. load is CPU seconds per second of audio.
+// The whole block chain with every stage engaged, with the clean (1) or the classic (0)
+// saturation. load is CPU seconds per second of audio.
 void ProcessBlock (benchmark::State& state)
 {
     const auto mode = (int) state.range (0);
@@ -27,6 +28,7 @@ void ProcessBlock (benchmark::State& state)
     const auto blockSize = (int) state.range (2);
 
     NorvaneProcessor processor;
+    processor.shared.cleanSaturation = state.range (3) != 0;
     TestSupport::engageEveryStage (processor, BenchmarkSetup::settings);
     TestSupport::prepareInMode (processor, sampleRate, blockSize, mode);
 
@@ -45,12 +47,13 @@ void ProcessBlock (benchmark::State& state)
 
 void processBlockGrid (benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ArgNames ({ "oversampling", "rate", "block" });
+    benchmark->ArgNames ({ "oversampling", "rate", "block", "clean" });
 
     for (int mode : { 0, 1, 2 })
         for (int rate : { 44100, 48000, 96000 })
             for (int block : { 64, 512 })
-                benchmark->Args ({ mode, rate, block });
+                for (int clean : { 1, 0 })
+                    benchmark->Args ({ mode, rate, block, clean });
 }
 
 // Construction as a host does it on loading a project: with the factory presets already on
