@@ -199,6 +199,12 @@ void delay (ShortDelay& delay, float* left, float* right, int numSamples) noexce
     delay.position = position;
 }
 
+void clearState (ShortDelay& delay) noexcept
+{
+    delay.rings = {};
+    delay.position = 0;
+}
+
 void prepare (CleanSaturation& saturation, int factor, const HalfBandStage& design, double filtersLatency) noexcept
 {
     saturation.factor = factor == 2 ? 2 : 1;
@@ -212,8 +218,7 @@ void clearState (CleanSaturation& saturation) noexcept
     saturation.filters.up.states = {};
     saturation.filters.down.states = {};
     saturation.filters.heldDelayedOutput = {};
-    saturation.straight.rings = {};
-    saturation.straight.position = 0;
+    clearState (saturation.straight);
     saturation.lastInput = {};
 }
 

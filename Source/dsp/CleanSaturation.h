@@ -18,6 +18,9 @@ struct ShortDelay
 // buffer.
 void delay (ShortDelay& delay, float* left, float* right, int numSamples) noexcept;
 
+// Empties the delay; its length stays.
+void clearState (ShortDelay& delay) noexcept;
+
 // The warmth stage's clean saturation: the classic asymmetric curve, tanh of the input driven
 // 1.15 times on positive half-waves and 0.85 times on negative ones, without most of what the
 // classic one folds back below 20 kHz.

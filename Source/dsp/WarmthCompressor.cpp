@@ -171,8 +171,7 @@ void clearState (WarmthCompressor& stage) noexcept
     stage.inputPower = 0.0f;
     stage.outputPower = 0.0f;
     clearState (stage.saturation);
-    stage.inputDelay.rings = {};
-    stage.inputDelay.position = 0;
+    clearState (stage.inputDelay);
 }
 
 void chooseSaturation (WarmthCompressor& stage, bool clean, int factor, const HalfBandStage& filters, double filtersLatency) noexcept
@@ -180,8 +179,7 @@ void chooseSaturation (WarmthCompressor& stage, bool clean, int factor, const Ha
     stage.clean = clean;
     prepare (stage.saturation, factor, filters, filtersLatency);
     stage.inputDelay.length = clean ? stage.saturation.straight.length : 0;
-    stage.inputDelay.rings = {};
-    stage.inputDelay.position = 0;
+    clearState (stage.inputDelay);
 }
 
 float audibleGain (const WarmthCompressor& stage) noexcept
