@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds Norvane for another platform on this Debian machine and proves it by running it here:
+#
+#   bash scripts/cross-build.sh arm64     Linux arm64 into build-arm64/, run under qemu-user
+#   bash scripts/cross-build.sh windows   Windows x86-64 into build-windows/, run under Wine
+#
+# As root, it first installs what it needs from Debian (cross compilers, arm64 libraries by
+# multiarch, Wine, and for Windows the source packages of the codecs the framework takes from
+# the system). Then it builds, runs the unit tests that need no display or host, nulls the
+# renderer against this machine's own x86-64 build, and writes the package into
+# <build>/packages/.
+#
+#   --no-check        build and package only
+#   --reference BIN   the x86-64 norvane-render to null against (default: build/norvane-render,
+#                     built when missing)
+#   --limit DB        the worst null allowed (default -120)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+target="${1:-}"
+shift || true
+check=1 reference="" limit="-120"
+
+while (($#)); do
+    case "$1" in
+        --no-check) check=0; shift ;;
+        --reference) reference="$2"; shift 2 ;;
+        --limit) limit="$2"; shift 2 ;;
+        *) target="" ; break ;;
+    esac
+done
+
+case "$target" in
+    arm64) build="${NORVANE_BUILD_DIR:-$root/build-arm64}" ;;
+    windows) build="${NORVANE_BUILD_DIR:-$root/build-windows}" ;;
+    *) echo "usage: bash scripts/cross-build.sh arm64|windows [--no-check] [--reference BIN] [--limit DB]" >&2; exit 2 ;;
+esac
+
+source "$root/scripts/cross/common.sh"
+source "$root/scripts/cross/$target.sh"
+
+install_for_target
+configure_and_build
+if ((check)); then
+    run_unit_tests
+    null_against_reference
+fi
+make_package

@@ -1,0 +1,98 @@
+# Windows x86-64: Debian's MinGW-w64 GCC, statically linked; programs run under Wine, headless.
+# Debian's JUCE takes zlib, PNG, JPEG, FLAC, Ogg and Vorbis from the system instead of its own
+# copies, and the plug-in reads outside XML with expat: these are built for Windows from
+# Debian's source packages into <build>/deps. Sourced by scripts/cross-build.sh.
+
+toolchain="$root/cmake/toolchains/x86_64-w64-mingw32.cmake"
+deps="$build/deps"
+export WINEPREFIX="$build/wine" WINEDEBUG=-all
+
+# apt-get source reads deb-src entries: the same archive and suites as the machine's own (the
+# security archive's mirror here serves no sources, and the main archive has every package).
+enable_debian_sources()
+{
+    local list=/etc/apt/sources.list.d/norvane-deb-src.sources file
+    [ -f "$list" ] && return 0
+    [ "$(id -u)" -eq 0 ] || { echo "error: add deb-src entries for Debian's archive as root" >&2; exit 1; }
+    for file in /etc/apt/sources.list.d/*.sources; do
+        awk 'BEGIN { RS = ""; ORS = "\n\n" }
+             /(^|\n)Types:[^\n]*deb([ \t\n]|$)/ && /debian/ && ! /security/ { sub (/Types:[^\n]*/, "Types: deb-src"); print }' "$file"
+    done >"$list"
+    if [ -f /etc/apt/sources.list ]; then
+        sed -n '/security/!s/^deb \(.*debian.*\)$/deb-src \1/p' /etc/apt/sources.list >"${list%.sources}.list"
+    fi
+    apt-get update -qq
+}
+
+install_for_target()
+{
+    install_host_tools
+    install_packages g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 xvfb xauth dpkg-dev make \
+        libgtest-dev
+    enable_debian_sources
+}
+
+# Where apt-get source unpacked a package.
+unpacked()
+{
+    find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n1
+}
+
+# One library from its source, configured with CMake for Windows; extra arguments are its own
+# options. The output is kept in <build>/deps/logs.
+configure_dependency()
+{
+    local name="$1" source="$2"
+    shift 2
+    cmake -S "$source" -B "$deps/build/$name" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DNORVANE_WINDOWS_DEPS="$deps/prefix" \
+        -DCMAKE_INSTALL_PREFIX="$deps/prefix" -DCMAKE_PREFIX_PATH="$deps/prefix" \
+        -DBUILD_SHARED_LIBS=OFF "$@" >>"$deps/logs/$name.log"
+}
+
+# The same, built and installed into the prefix.
+build_dependency()
+{
+    configure_dependency "$@"
+    cmake --build "$deps/build/$1" --target install >>"$deps/logs/$1.log"
+}
+
+build_dependencies()
+{
+    [ -f "$deps/prefix/.complete" ] && return 0
+    mkdir -p "$deps/src" "$deps/logs" "$deps/prefix/include" "$deps/prefix/lib"
+    (cd "$deps/src" && apt-get source -qq zlib libjpeg-turbo libpng1.6 flac libogg libvorbis expat >/dev/null)
+
+    # Debian's zlib source leaves out the Windows resource file of the DLL: the static library only.
+    configure_dependency zlib "$(unpacked zlib)"
+    cmake --build "$deps/build/zlib" --target zlibstatic >>"$deps/logs/zlib.log"
+    cp "$(unpacked zlib)/zlib.h" "$deps/build/zlib/zconf.h" "$deps/prefix/include/"
+    cp "$deps/build/zlib/libzlibstatic.a" "$deps/prefix/lib/"
+    build_dependency libjpeg-turbo "$(unpacked libjpeg-turbo)" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+    build_dependency libpng1.6 "$(unpacked libpng1.6)" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+    build_dependency libogg "$(unpacked libogg)" -DINSTALL_DOCS=OFF
+    build_dependency libvorbis "$(unpacked libvorbis)"
+    build_dependency flac "$(unpacked flac)" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF -DBUILD_CXXLIBS=OFF \
+        -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF
+    build_dependency expat "$(unpacked expat)" -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
+        -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF
+    build_dependency googletest /usr/src/googletest -DBUILD_GMOCK=OFF
+    touch "$deps/prefix/.complete"
+}
+
+configure_and_build()
+{
+    build_dependencies
+    cmake_configure -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DNORVANE_WINDOWS_DEPS="$deps/prefix"
+    cmake --build "$build"
+}
+
+run_unit_tests()
+{
+    ctest --test-dir "$build" --output-on-failure -j2 -LE 'bitexact|long'
+}
+
+make_package()
+{
+    cmake --build "$build" --target package
+}
