@@ -7,11 +7,19 @@
 set (NORVANE_WINDOWS_CODEC_LIBRARIES FLAC vorbisenc vorbisfile vorbis ogg png16 jpeg zlibstatic)
 foreach (library IN LISTS NORVANE_WINDOWS_CODEC_LIBRARIES)
     find_library (NORVANE_CODEC_${library} NAMES ${library} REQUIRED)
-    target_link_libraries (Norvane PRIVATE "${NORVANE_CODEC_${library}}")
 endforeach()
-
 find_path (NORVANE_CODEC_HEADERS FLAC/all.h REQUIRED)
-target_include_directories (Norvane SYSTEM PRIVATE "${NORVANE_CODEC_HEADERS}")
 
-# The static FLAC and expat, not their DLL import declarations.
-target_compile_definitions (Norvane PRIVATE FLAC__NO_DLL XML_STATIC)
+# A target that compiles the framework's modules: the codecs' headers, the static libraries,
+# and the static FLAC's declarations rather than its DLL's.
+function (norvane_link_windows_codecs target)
+    target_include_directories (${target} SYSTEM PRIVATE "${NORVANE_CODEC_HEADERS}")
+    foreach (library IN LISTS NORVANE_WINDOWS_CODEC_LIBRARIES)
+        target_link_libraries (${target} PRIVATE "${NORVANE_CODEC_${library}}")
+    endforeach()
+    target_compile_definitions (${target} PRIVATE FLAC__NO_DLL)
+endfunction()
+
+norvane_link_windows_codecs (Norvane)
+# expat's static library, not its DLL's declarations.
+target_compile_definitions (Norvane PRIVATE XML_STATIC)

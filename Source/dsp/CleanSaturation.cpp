@@ -10,7 +10,7 @@
 
 namespace
 {
-using Eight = float __attribute__ ((vector_size (32)));
+using Eight = LaneVectors::Float8;
 
 constexpr float positiveDrive = 1.15f, negativeDrive = 0.85f;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Biquad.h"
+#include "LaneVectors.h"
 
 #include <array>
 
@@ -11,16 +12,16 @@
 // generation fuses none; Clang fuses by expression, alike).
 namespace FilterLanes
 {
-    using One = float __attribute__ ((vector_size (4)));
-    using Four = float __attribute__ ((vector_size (16)));
-    using Two = float __attribute__ ((vector_size (8)));
+    using One = LaneVectors::Float1;
+    using Four = LaneVectors::Float4;
+    using Two = LaneVectors::Float2;
 
     // The same in double precision, for sections whose poles sit so close to z = 1 at high rates
     // that single-precision rounding in the recursion would come back amplified far above the
     // noise floor. Single-precision coefficients widen exactly, so the transfer function stays.
-    using WideOne = double __attribute__ ((vector_size (8)));
-    using WideTwo = double __attribute__ ((vector_size (16)));
-    using WideFour = double __attribute__ ((vector_size (32)));
+    using WideOne = LaneVectors::Double1;
+    using WideTwo = LaneVectors::Double2;
+    using WideFour = LaneVectors::Double4;
 
     template <typename Lanes>
     struct Sections

@@ -17,7 +17,7 @@ namespace LaneExp2
 {
     using FilterLanes::Four;
     using FilterLanes::WideFour;
-    using WideBits = unsigned long long __attribute__ ((vector_size (32)));
+    using WideBits = LaneVectors::UInt64x4;
 
     inline Four exp2 (Four x) noexcept
     {

@@ -78,7 +78,7 @@ namespace
     template <typename Lanes>
     void halfwayValues (const Lanes* bands, Lanes* halfways, size_t count) noexcept
     {
-        using Eight = float __attribute__ ((vector_size (32)));
+        using Eight = LaneVectors::Float8;
         constexpr size_t frame = sizeof (Lanes) / sizeof (float);
         const auto* in = reinterpret_cast<const float*> (bands);
         auto* out = reinterpret_cast<float*> (halfways);

@@ -1,6 +1,7 @@
 #include "Metering.h"
 #include "GainMatching.h"
 #include "../dsp/CohesionEngine.h"
+#include "../dsp/LaneVectors.h"
 #include "../dsp/WarmthCompressor.h"
 
 #include <algorithm>
@@ -44,8 +45,8 @@ struct BlockLevel
     float sumOfSquares = 0.0f;
 };
 
-using Lanes = float __attribute__ ((vector_size (16)));
-using LaneMask = int __attribute__ ((vector_size (16)));
+using Lanes = LaneVectors::Float4;
+using LaneMask = LaneVectors::Int4;
 constexpr int laneCount = 4;
 
 Lanes lanewiseMax (Lanes a, Lanes b) noexcept

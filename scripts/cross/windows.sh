@@ -74,8 +74,12 @@ build_dependencies()
     build_dependency libvorbis "$(unpacked libvorbis)"
     build_dependency flac "$(unpacked flac)" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF -DBUILD_CXXLIBS=OFF \
         -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF
-    build_dependency expat "$(unpacked expat)" -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
-        -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF
+    # Debian's fixes to expat test XML_DTD as its autotools build defines it (1); the CMake build
+    # defines it empty.
+    configure_dependency expat "$(unpacked expat)/expat" -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
+        -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF
+    sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' "$deps/build/expat/expat_config.h"
+    cmake --build "$deps/build/expat" --target install >>"$deps/logs/expat.log"
     build_dependency googletest /usr/src/googletest -DBUILD_GMOCK=OFF
     touch "$deps/prefix/.complete"
 }

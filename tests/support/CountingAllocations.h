@@ -12,6 +12,12 @@
 #include <new>
 #include <pthread.h>
 
+// The counting goes through glibc's own entry points and the dynamic linker's symbol lookup, so
+// the programs that include this are built for Linux alone.
+#if ! defined (__GLIBC__)
+ #error "allocation counting needs glibc"
+#endif
+
 namespace AllocationCounting
 {
 thread_local bool countingThisThread = false;

@@ -1,6 +1,11 @@
 #include "ProgressReporter.h"
 
-#include <unistd.h>
+#if JUCE_WINDOWS
+ #include <io.h>
+ #include <windows.h>
+#else
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -17,6 +22,24 @@ bool isSet (const char* variable)
     const auto* value = std::getenv (variable);
     return value != nullptr && *value != 0;
 }
+
+// A console that moves the cursor when told by escape sequences. A Windows console does so only
+// once asked to, and says whether it can.
+bool isCursorTerminal (std::FILE* stream)
+{
+   #if JUCE_WINDOWS
+    if (! _isatty (_fileno (stream)))
+        return false;
+
+    auto* console = reinterpret_cast<HANDLE> (_get_osfhandle (_fileno (stream)));
+    DWORD mode = 0;
+    return GetConsoleMode (console, &mode) != 0
+           && SetConsoleMode (console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+   #else
+    const auto* term = std::getenv ("TERM");
+    return isatty (fileno (stream)) && ! (term != nullptr && juce::String (term) == "dumb");
+   #endif
+}
 } // namespace
 
 juce::String progressLine (const ProgressState& state)
@@ -32,9 +55,7 @@ juce::String progressLine (const ProgressState& state)
 
 bool progressWanted (bool quiet, std::FILE* stream)
 {
-    const auto* term = std::getenv ("TERM");
-    return ! quiet && isatty (fileno (stream)) && ! isSet ("CI")
-           && ! (term != nullptr && juce::String (term) == "dumb");
+    return ! quiet && ! isSet ("CI") && isCursorTerminal (stream);
 }
 
 ProgressReporter::ProgressReporter (std::FILE* streamToUse, bool shouldShow, const std::vector<double>& secondsOfEachFile)
