@@ -4,6 +4,9 @@
 #   norvane_<version>_amd64.deb             the Debian package (CPack's DEB generator)
 #   Norvane-<version>-linux-x86_64.tar.gz   a portable archive with install.sh (packaging/make-archive.cmake)
 #
+# A cross build for arm64 (scripts/cross-build.sh arm64) makes the archive for its processor:
+# Norvane-<version>-linux-aarch64.tar.gz.
+#
 # Both are made from the same staged installation, stripped. The version is the project's.
 
 if (APPLE OR WIN32 OR NOT TARGET Norvane_VST3 OR NOT TARGET Norvane_LV2 OR NOT TARGET Norvane_Standalone)
@@ -15,7 +18,9 @@ include (GNUInstallDirs)
 set (NORVANE_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
 set (NORVANE_PACKAGING_BUILD_DIR "${PROJECT_BINARY_DIR}/packaging")
 
-# Hosts look in <prefix>/lib/lv2 and <prefix>/lib/vst3, never in a multiarch folder.
+# Hosts look in <prefix>/lib/lv2 and <prefix>/lib/vst3, never in a multiarch folder. A VST3
+# bundle names the processor's folder as the VST3 SDK does: x86_64-linux, aarch64-linux.
+set (NORVANE_LINUX_PROCESSOR "${CMAKE_SYSTEM_PROCESSOR}")
 set (NORVANE_LV2_DESTINATION lib/lv2)
 set (NORVANE_VST3_DESTINATION lib/vst3)
 
@@ -37,7 +42,7 @@ install (DIRECTORY "$<TARGET_FILE_DIR:Norvane_LV2>/"
          PATTERN "*.so" EXCLUDE)
 
 install (TARGETS Norvane_VST3
-         LIBRARY DESTINATION "${NORVANE_VST3_DESTINATION}/Norvane.vst3/Contents/x86_64-linux"
+         LIBRARY DESTINATION "${NORVANE_VST3_DESTINATION}/Norvane.vst3/Contents/${NORVANE_LINUX_PROCESSOR}-linux"
          PERMISSIONS ${NORVANE_SHARED_OBJECT_PERMISSIONS})
 install (DIRECTORY "$<TARGET_FILE_DIR:Norvane_VST3>/../../"
          DESTINATION "${NORVANE_VST3_DESTINATION}/Norvane.vst3"
@@ -128,7 +133,13 @@ set (CPACK_EXTERNAL_ENABLE_STAGING ON)
 set (CPACK_EXTERNAL_PACKAGE_SCRIPT "${NORVANE_PACKAGING_DIR}/make-archive.cmake")
 set (CPACK_NORVANE_PACKAGING_DIR "${NORVANE_PACKAGING_DIR}")
 set (CPACK_NORVANE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-set (CPACK_NORVANE_ARCHIVE_NAME "Norvane-${PROJECT_VERSION}-linux-x86_64")
+set (CPACK_NORVANE_ARCHIVE_NAME "Norvane-${PROJECT_VERSION}-linux-${NORVANE_LINUX_PROCESSOR}")
+# As users name their processor in INSTALL.
+if (NORVANE_LINUX_PROCESSOR STREQUAL "aarch64")
+    set (CPACK_NORVANE_PROCESSOR_NAME arm64)
+else()
+    set (CPACK_NORVANE_PROCESSOR_NAME x86-64)
+endif()
 # cpack reads the built Standalone (for the libraries it opens at run time) from here.
 file (GENERATE OUTPUT "${NORVANE_PACKAGING_BUILD_DIR}/built-files.cmake"
       CONTENT "set (NORVANE_BUILT_STANDALONE \"$<TARGET_FILE:Norvane_Standalone>\")\n")

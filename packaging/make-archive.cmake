@@ -1,5 +1,5 @@
 # Run by cpack's External generator on the staged, stripped installation: lays it out as the
-# portable archive Norvane-<version>-linux-x86_64.tar.gz, with install.sh and INSTALL at its top.
+# portable archive Norvane-<version>-linux-<processor>.tar.gz, with install.sh and INSTALL at its top.
 
 set (staged "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set (name "${CPACK_NORVANE_ARCHIVE_NAME}")
@@ -19,6 +19,7 @@ file (COPY "${staged}/share/man" "${staged}/share/applications" "${staged}/share
 file (COPY "${staged}/share/doc/norvane/copyright" "${CPACK_NORVANE_SOURCE_DIR}/docs/manual.md" DESTINATION "${top}")
 
 set (NORVANE_VERSION "${CPACK_PACKAGE_VERSION}")
+set (NORVANE_PROCESSOR "${CPACK_NORVANE_PROCESSOR_NAME}")
 configure_file ("${CPACK_NORVANE_PACKAGING_DIR}/install.sh.in" "${top}/install.sh" @ONLY
                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 configure_file ("${CPACK_NORVANE_PACKAGING_DIR}/INSTALL" "${top}/INSTALL" @ONLY)

@@ -7,8 +7,8 @@
 # As root, it first installs what it needs from Debian (cross compilers, arm64 libraries by
 # multiarch, Wine, and for Windows the source packages of the codecs the framework takes from
 # the system). Then it builds, runs the unit tests that need no display or host, nulls the
-# renderer against this machine's own x86-64 build, and writes the package into
-# <build>/packages/.
+# renderer (and on Windows the VST3 in a host) against this machine's own x86-64 renderer, and
+# writes the package into <build>/packages/.
 #
 #   --no-check        build and package only
 #   --reference BIN   the x86-64 norvane-render to null against (default: build/norvane-render,
@@ -41,7 +41,6 @@ source "$root/scripts/cross/$target.sh"
 install_for_target
 configure_and_build
 if ((check)); then
-    run_unit_tests
-    null_against_reference
+    run_checks
 fi
 make_package

@@ -21,12 +21,17 @@ configure_and_build()
     cmake --build "$build"
 }
 
-run_unit_tests()
+# The unit suite as the x86-64 build runs it, each program under qemu-user; the bit-exact renders
+# stay x86-64's.
+run_checks()
 {
     ctest --test-dir "$build" --output-on-failure -j2 -LE 'bitexact|long'
+    null_against_reference
 }
 
+# The portable archive, as for x86-64 (the Debian package is x86-64's alone).
 make_package()
 {
-    cmake --build "$build" --target package
+    (cd "$build" && cpack -G External)
+    ls "$build"/packages/Norvane-*-linux-aarch64.tar.gz
 }

@@ -1,6 +1,6 @@
 # What both cross builds share; sourced by scripts/cross-build.sh, which sets root, target,
 # build, reference and limit. Each target's file (arm64.sh, windows.sh) defines
-# install_for_target, configure_and_build, run_unit_tests and make_package.
+# install_for_target, configure_and_build, run_checks and make_package.
 
 # Installs the Debian packages that are not installed yet (as root; otherwise names them).
 install_packages()

@@ -91,12 +91,50 @@ configure_and_build()
     cmake --build "$build"
 }
 
+# The unit tests that need no display, JACK or host, in one process each under a Wine prefix made
+# afresh: Windows finds the preset folder through the user's profile, which the prefix holds.
 run_unit_tests()
 {
-    ctest --test-dir "$build" --output-on-failure -j2 -LE 'bitexact|long'
+    local WINEPREFIX="$build/wine-tests"
+    rm -rf "$WINEPREFIX"
+    export WINEPREFIX
+    env -u DISPLAY /usr/lib/wine/wine64 "$build/tests/NorvaneTests.exe" --gtest_brief=1 \
+        --gtest_filter="-*EditorWindow.*:FactoryPresets/BitExactRender.*"
+    env -u DISPLAY /usr/lib/wine/wine64 "$build/tests/NorvaneConcurrencyTests.exe" --gtest_brief=1
 }
 
+# The VST3 loaded through JUCE's VST3 hosting in a host program of our own, under Wine, rendering
+# every factory preset in every mode, nulled against the x86-64 renderer.
+null_vst3_against_reference()
+{
+    local command="$build/norvane-vst3-render-null"
+    printf '#!/bin/sh\nexec bash "%s" "%s" "%s" "%s" "$@"\n' "$root/scripts/cross/vst3-render.sh" \
+        "$build/norvane-render-here" "$build/norvane-vst3-render-here" "$build/Norvane_artefacts/Release/VST3/Norvane.vst3" >"$command"
+    chmod +x "$command"
+    bash "$root/scripts/null-check.sh" --before "$(reference_renderer)" --after "$command" --limit "$limit"
+}
+
+run_checks()
+{
+    run_unit_tests
+    null_against_reference
+    null_vst3_against_reference
+}
+
+# Norvane-<version>-windows-x86_64.zip: the VST3 bundle, the Standalone, the renderer, the
+# README and the licence, stripped.
 make_package()
 {
-    cmake --build "$build" --target package
+    local version name stage
+    version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+    name="Norvane-$version-windows-x86_64"
+    stage="$build/packages/$name"
+    rm -rf "$stage" "$stage.zip"
+    mkdir -p "$stage"
+    cp -r "$build/Norvane_artefacts/Release/VST3/Norvane.vst3" "$stage/"
+    cp "$build/Norvane_artefacts/Release/Standalone/Norvane.exe" "$build/norvane-render.exe" "$stage/"
+    cp "$root/README.md" "$root/LICENSE" "$stage/"
+    x86_64-w64-mingw32-strip "$stage/Norvane.exe" "$stage/norvane-render.exe" "$stage/Norvane.vst3/Contents/x86_64-win/Norvane.vst3"
+    (cd "$build/packages" && cmake -E tar cf "$name.zip" --format=zip "$name")
+    ls "$build/packages/$name.zip"
 }
