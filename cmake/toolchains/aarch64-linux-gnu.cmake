@@ -7,7 +7,10 @@ set (CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set (CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set (CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 
-set (CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# The programs load the arm64 libraries installed by multiarch, with their own C library and
+# loader (libc6:arm64). The cross compiler's copy in /usr/aarch64-linux-gnu is an older build of
+# the same glibc: its loader with the newer libc hangs the first thread created.
+set (CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /)
 
 # pkg-config must describe the arm64 libraries, never the build machine's.
 set (ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
