@@ -69,6 +69,8 @@ build_dependencies()
     cp "$(unpacked zlib)/zlib.h" "$deps/build/zlib/zconf.h" "$deps/prefix/include/"
     cp "$deps/build/zlib/libzlibstatic.a" "$deps/prefix/lib/"
     build_dependency libjpeg-turbo "$(unpacked libjpeg-turbo)" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+    # The framework's JPEG loader reads libjpeg's private declarations too, as Debian installs them.
+    cp "$(unpacked libjpeg-turbo)/jpegint.h" "$deps/prefix/include/"
     build_dependency libpng1.6 "$(unpacked libpng1.6)" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
     build_dependency libogg "$(unpacked libogg)" -DINSTALL_DOCS=OFF
     build_dependency libvorbis "$(unpacked libvorbis)"
