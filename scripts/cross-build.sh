@@ -14,17 +14,22 @@
 #   --reference BIN   the x86-64 norvane-render to null against (default: build/norvane-render,
 #                     built when missing)
 #   --limit DB        the worst null allowed (default -120)
+#   --preset NAME, --mode MODE
+#                     null only these factory presets and oversampling modes (repeatable;
+#                     default every preset at Off, 2x and 4x)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:-}"
 shift || true
 check=1 reference="" limit="-120"
+null_options=()
 
 while (($#)); do
     case "$1" in
         --no-check) check=0; shift ;;
         --reference) reference="$2"; shift 2 ;;
         --limit) limit="$2"; shift 2 ;;
+        --preset | --mode) null_options+=("$1" "$2"); shift 2 ;;
         *) target="" ; break ;;
     esac
 done
@@ -32,7 +37,7 @@ done
 case "$target" in
     arm64) build="${NORVANE_BUILD_DIR:-$root/build-arm64}" ;;
     windows) build="${NORVANE_BUILD_DIR:-$root/build-windows}" ;;
-    *) echo "usage: bash scripts/cross-build.sh arm64|windows [--no-check] [--reference BIN] [--limit DB]" >&2; exit 2 ;;
+    *) echo "usage: bash scripts/cross-build.sh arm64|windows [--no-check] [--reference BIN] [--limit DB] [--preset NAME]... [--mode MODE]..." >&2; exit 2 ;;
 esac
 
 source "$root/scripts/cross/common.sh"

@@ -5,18 +5,22 @@
 # above the limit.
 #
 #   bash scripts/null-check.sh [--before BIN] [--after BIN] [--base REV] [--limit DB]
+#                              [--preset NAME]... [--mode MODE]...
 #
 #   --after BIN    the renderer under test (default: build/norvane-render, built when missing)
 #   --before BIN   the reference renderer; without it the renderer is built from --base in a
 #                  worktree of its own (build-null-base/), only that target
 #   --base REV     the reference revision (default: where HEAD left main)
 #   --limit DB     the worst null allowed (default -100)
+#   --preset NAME  only this factory preset (repeatable; default every one)
+#   --mode MODE    only this oversampling mode, Off, 2x or 4x (repeatable; default all three)
 #
 # The material is the renderer's own demo phrase, stereo, and its left channel as a mono file.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${NORVANE_BUILD_DIR:-$root/build}"
 before="" after="" base="" limit="-100"
+presets=() modes=()
 
 while (($#)); do
     case "$1" in
@@ -24,7 +28,9 @@ while (($#)); do
         --after) after="$2"; shift 2 ;;
         --base) base="$2"; shift 2 ;;
         --limit) limit="$2"; shift 2 ;;
-        *) echo "usage: bash scripts/null-check.sh [--before BIN] [--after BIN] [--base REV] [--limit DB]" >&2; exit 2 ;;
+        --preset) presets+=("$2"); shift 2 ;;
+        --mode) modes+=("$2"); shift 2 ;;
+        *) echo "usage: bash scripts/null-check.sh [--before BIN] [--after BIN] [--base REV] [--limit DB] [--preset NAME]... [--mode MODE]..." >&2; exit 2 ;;
     esac
 done
 
@@ -83,8 +89,8 @@ out = b"WAVE" + b"fmt " + struct.pack("<I", len(mono_fmt)) + mono_fmt + b"data" 
 open(sys.argv[2], "wb").write(b"RIFF" + struct.pack("<I", len(out)) + out)
 EOF
 
-mapfile -t presets < <("$before" --list-presets)
-modes=(Off 2x 4x)
+((${#presets[@]})) || mapfile -t presets < <("$before" --list-presets)
+((${#modes[@]})) || modes=(Off 2x 4x)
 
 render() # binary, output folder, preset, mode
 {

@@ -22,11 +22,9 @@ configure_and_build()
     cmake --build "$build"
 }
 
-# The unit suite as the x86-64 build runs it, each program under qemu-user; the bit-exact renders
-# stay x86-64's.
 run_checks()
 {
-    ctest --test-dir "$build" --output-on-failure -j2 -LE 'bitexact|long'
+    run_unit_tests NorvaneTests NorvaneRealtimeTests NorvaneConcurrencyTests
     null_against_reference
 }
 

@@ -1,5 +1,5 @@
 # What both cross builds share; sourced by scripts/cross-build.sh, which sets root, target,
-# build, reference and limit. Each target's file (arm64.sh, windows.sh) defines
+# build, reference, limit and null_options. Each target's file (arm64.sh, windows.sh) defines
 # install_for_target, configure_and_build, run_checks and make_package.
 
 # Installs the Debian packages that are not installed yet (as root; otherwise names them).
@@ -45,6 +45,16 @@ cmake_configure()
         -DJUCE_DIR="$(juce_cmake_dir)" -DNORVANE_BUILD_BENCHMARKS=OFF "$@"
 }
 
+# The unit suite, one process per test program (an emulated program starts slowly), without the
+# window tests (no display here) and the bit-exact renders (x86-64's alone).
+run_unit_tests()
+{
+    local program
+    for program in "$@"; do
+        env -u DISPLAY "$build/$program-here" --gtest_brief=1 --gtest_filter="-*EditorWindow.*:FactoryPresets/BitExactRender.*"
+    done
+}
+
 # The reference renderer of this machine (x86-64 Linux), built in build/ when none is given.
 reference_renderer()
 {
@@ -59,5 +69,6 @@ reference_renderer()
 # (cmake/CrossRunner.cmake) and nulled against the x86-64 render.
 null_against_reference()
 {
-    bash "$root/scripts/null-check.sh" --before "$(reference_renderer)" --after "$build/norvane-render-here" --limit "$limit"
+    bash "$root/scripts/null-check.sh" --before "$(reference_renderer)" --after "$build/norvane-render-here" --limit "$limit" \
+        "${null_options[@]}"
 }

@@ -69,8 +69,11 @@ build_dependencies()
     cp "$(unpacked zlib)/zlib.h" "$deps/build/zlib/zconf.h" "$deps/prefix/include/"
     cp "$deps/build/zlib/libzlibstatic.a" "$deps/prefix/lib/"
     build_dependency libjpeg-turbo "$(unpacked libjpeg-turbo)" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
-    # The framework's JPEG loader reads libjpeg's private declarations too, as Debian installs them.
+    # The framework's JPEG loader reads libjpeg's private declarations too, as Debian installs them,
+    # and includes the headers inside a namespace of its own after windows.h: boolean must be
+    # declared there as well, as the same type rpcndr.h gives it.
     cp "$(unpacked libjpeg-turbo)/jpegint.h" "$deps/prefix/include/"
+    sed -i 's|^#ifndef __RPCNDR_H__ .*|#if 1|' "$deps/prefix/include/jconfig.h"
     build_dependency libpng1.6 "$(unpacked libpng1.6)" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
     build_dependency libogg "$(unpacked libogg)" -DINSTALL_DOCS=OFF
     build_dependency libvorbis "$(unpacked libvorbis)"
@@ -93,16 +96,14 @@ configure_and_build()
     cmake --build "$build"
 }
 
-# The unit tests that need no display, JACK or host, in one process each under a Wine prefix made
-# afresh: Windows finds the preset folder through the user's profile, which the prefix holds.
-run_unit_tests()
+# The unit tests under a Wine prefix made afresh: Windows finds the preset folder through the
+# user's profile, which the prefix holds.
+run_windows_unit_tests()
 {
     local WINEPREFIX="$build/wine-tests"
     rm -rf "$WINEPREFIX"
     export WINEPREFIX
-    env -u DISPLAY /usr/lib/wine/wine64 "$build/tests/NorvaneTests.exe" --gtest_brief=1 \
-        --gtest_filter="-*EditorWindow.*:FactoryPresets/BitExactRender.*"
-    env -u DISPLAY /usr/lib/wine/wine64 "$build/tests/NorvaneConcurrencyTests.exe" --gtest_brief=1
+    run_unit_tests NorvaneTests NorvaneConcurrencyTests
 }
 
 # The VST3 loaded through JUCE's VST3 hosting in a host program of our own, under Wine, rendering
@@ -113,12 +114,12 @@ null_vst3_against_reference()
     printf '#!/bin/sh\nexec bash "%s" "%s" "%s" "%s" "$@"\n' "$root/scripts/cross/vst3-render.sh" \
         "$build/norvane-render-here" "$build/norvane-vst3-render-here" "$build/Norvane_artefacts/Release/VST3/Norvane.vst3" >"$command"
     chmod +x "$command"
-    bash "$root/scripts/null-check.sh" --before "$(reference_renderer)" --after "$command" --limit "$limit"
+    bash "$root/scripts/null-check.sh" --before "$(reference_renderer)" --after "$command" --limit "$limit" "${null_options[@]}"
 }
 
 run_checks()
 {
-    run_unit_tests
+    run_windows_unit_tests
     null_against_reference
     null_vst3_against_reference
 }
