@@ -2,18 +2,20 @@
 # copies. For Windows they are static libraries built from Debian's sources
 # (scripts/cross-build.sh windows), found through the toolchain's search root.
 
-# A static library links before those it uses. zlib's own build names its static library
-# zlibstatic on Windows.
-set (NORVANE_WINDOWS_CODEC_LIBRARIES FLAC vorbisenc vorbisfile vorbis ogg png16 jpeg zlibstatic)
+# A static library links before those it uses.
+set (NORVANE_WINDOWS_CODEC_LIBRARIES FLAC vorbisenc vorbisfile vorbis ogg png16 jpeg z)
 foreach (library IN LISTS NORVANE_WINDOWS_CODEC_LIBRARIES)
     find_library (NORVANE_CODEC_${library} NAMES ${library} REQUIRED)
 endforeach()
 find_path (NORVANE_CODEC_HEADERS FLAC/all.h REQUIRED)
+# Debian's JUCE links zlib by name (-lz), which the linker looks for along the search path.
+get_filename_component (NORVANE_CODEC_LIBRARY_DIR "${NORVANE_CODEC_z}" DIRECTORY)
 
 # A target that compiles the framework's modules: the codecs' headers, the static libraries,
 # and the static FLAC's declarations rather than its DLL's.
 function (norvane_link_windows_codecs target)
     target_include_directories (${target} SYSTEM PRIVATE "${NORVANE_CODEC_HEADERS}")
+    target_link_directories (${target} PUBLIC "${NORVANE_CODEC_LIBRARY_DIR}")
     foreach (library IN LISTS NORVANE_WINDOWS_CODEC_LIBRARIES)
         target_link_libraries (${target} PRIVATE "${NORVANE_CODEC_${library}}")
     endforeach()

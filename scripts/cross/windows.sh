@@ -63,11 +63,12 @@ build_dependencies()
     mkdir -p "$deps/src" "$deps/logs" "$deps/prefix/include" "$deps/prefix/lib"
     (cd "$deps/src" && apt-get source -qq zlib libjpeg-turbo libpng1.6 flac libogg libvorbis expat >/dev/null)
 
-    # Debian's zlib source leaves out the Windows resource file of the DLL: the static library only.
+    # Debian's zlib source leaves out the Windows resource file of the DLL: the static library only,
+    # under the name Debian's JUCE links it by (z).
     configure_dependency zlib "$(unpacked zlib)"
     cmake --build "$deps/build/zlib" --target zlibstatic >>"$deps/logs/zlib.log"
     cp "$(unpacked zlib)/zlib.h" "$deps/build/zlib/zconf.h" "$deps/prefix/include/"
-    cp "$deps/build/zlib/libzlibstatic.a" "$deps/prefix/lib/"
+    cp "$deps/build/zlib/libzlibstatic.a" "$deps/prefix/lib/libz.a"
     build_dependency libjpeg-turbo "$(unpacked libjpeg-turbo)" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
     # The framework's JPEG loader reads libjpeg's private declarations too, as Debian installs them,
     # and includes the headers inside a namespace of its own after windows.h: boolean must be
