@@ -5,9 +5,11 @@
 #include "ProgressReporter.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -40,16 +42,26 @@ struct FileResult
 
 juce::String clippedText (int clipped) { return clipped > 0 ? ", " + juce::String (clipped) + " samples clipped" : juce::String(); }
 
+// As printf formats, on every platform: juce::String::formatted reads %s as a wide string on
+// Windows.
+template <typename... Values>
+juce::String printfText (const char* format, Values... values)
+{
+    std::vector<char> text ((size_t) juce::jmax (0, std::snprintf (nullptr, 0, format, values...)) + 1);
+    std::snprintf (text.data(), text.size(), format, values...);
+    return juce::String::fromUTF8 (text.data());
+}
+
 juce::String summaryLine (const RenderJob& job, NorvaneProcessor& processor, const juce::AudioBuffer<float>& input,
                           const juce::AudioBuffer<float>& output, int clipped, bool keepLatency)
 {
     const auto in = levelOf (input);
     const auto out = levelOf (output);
-    return juce::String::formatted ("%s -> %s: in peak %.1f dBFS RMS %.1f dBFS, out peak %.1f dBFS RMS %.1f dBFS%s, latency %d samples%s, %s",
-                                    job.input.getFileName().toRawUTF8(), job.output.getFileName().toRawUTF8(),
-                                    (double) in.peakDb, (double) in.rmsDb, (double) out.peakDb, (double) out.rmsDb,
-                                    clippedText (clipped).toRawUTF8(), processor.getLatencySamples(),
-                                    keepLatency ? " (kept)" : " (trimmed)", settingsText (processor).toRawUTF8());
+    return printfText ("%s -> %s: in peak %.1f dBFS RMS %.1f dBFS, out peak %.1f dBFS RMS %.1f dBFS%s, latency %d samples%s, %s",
+                       job.input.getFileName().toRawUTF8(), job.output.getFileName().toRawUTF8(),
+                       (double) in.peakDb, (double) in.rmsDb, (double) out.peakDb, (double) out.rmsDb,
+                       clippedText (clipped).toRawUTF8(), processor.getLatencySamples(),
+                       keepLatency ? " (kept)" : " (trimmed)", settingsText (processor).toRawUTF8());
 }
 
 // A processor for every file: the output DC blocker keeps its state across preparations, so a
