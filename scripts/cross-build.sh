@@ -11,6 +11,9 @@
 # writes the package into <build>/packages/.
 #
 #   --no-check        build and package only
+#   --quick           what the test command runs (label cross): only the programs the checks
+#                     need, the unit suite on arm64, the renderer's null for Tape Console at Off
+#                     and 4x, no package
 #   --reference BIN   the x86-64 norvane-render to null against (default: build/norvane-render,
 #                     built when missing)
 #   --limit DB        the worst null allowed (default -120)
@@ -21,12 +24,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:-}"
 shift || true
-check=1 reference="" limit="-120"
+check=1 quick=0 reference="" limit="-120"
 null_options=()
 
 while (($#)); do
     case "$1" in
         --no-check) check=0; shift ;;
+        --quick) quick=1; shift ;;
         --reference) reference="$2"; shift 2 ;;
         --limit) limit="$2"; shift 2 ;;
         --preset | --mode) null_options+=("$1" "$2"); shift 2 ;;
@@ -37,13 +41,23 @@ done
 case "$target" in
     arm64) build="${NORVANE_BUILD_DIR:-$root/build-arm64}" ;;
     windows) build="${NORVANE_BUILD_DIR:-$root/build-windows}" ;;
-    *) echo "usage: bash scripts/cross-build.sh arm64|windows [--no-check] [--reference BIN] [--limit DB] [--preset NAME]... [--mode MODE]..." >&2; exit 2 ;;
+    *) echo "usage: bash scripts/cross-build.sh arm64|windows [--no-check|--quick] [--reference BIN] [--limit DB] [--preset NAME]... [--mode MODE]..." >&2; exit 2 ;;
 esac
 
 source "$root/scripts/cross/common.sh"
 source "$root/scripts/cross/$target.sh"
 
+if ((quick)) && ((${#null_options[@]} == 0)); then
+    null_options=(--preset "Tape Console" --mode Off --mode 4x)
+fi
+
 install_for_target
+if ((quick)); then
+    build_for_checks
+    run_quick_checks
+    exit 0
+fi
+
 configure_and_build
 if ((check)); then
     run_checks

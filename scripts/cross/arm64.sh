@@ -16,9 +16,14 @@ install_for_target()
         libstdc++6:arm64
 }
 
-configure_and_build()
+configure()
 {
     cmake_configure -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake"
+}
+
+configure_and_build()
+{
+    configure
     cmake --build "$build"
 }
 
@@ -26,6 +31,17 @@ run_checks()
 {
     run_unit_tests NorvaneTests NorvaneRealtimeTests NorvaneConcurrencyTests
     null_against_reference
+}
+
+build_for_checks()
+{
+    configure
+    cmake --build "$build" --target norvane-render NorvaneTests NorvaneRealtimeTests NorvaneConcurrencyTests
+}
+
+run_quick_checks()
+{
+    run_checks
 }
 
 # The portable archive, as for x86-64 (the Debian package is x86-64's alone).

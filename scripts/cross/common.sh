@@ -1,6 +1,7 @@
 # What both cross builds share; sourced by scripts/cross-build.sh, which sets root, target,
 # build, reference, limit and null_options. Each target's file (arm64.sh, windows.sh) defines
-# install_for_target, configure_and_build, run_checks and make_package.
+# install_for_target, configure_and_build, run_checks and make_package, and for --quick
+# build_for_checks and run_quick_checks.
 
 # Installs the Debian packages that are not installed yet (as root; otherwise names them).
 install_packages()

@@ -90,10 +90,15 @@ build_dependencies()
     touch "$deps/prefix/.complete"
 }
 
-configure_and_build()
+configure()
 {
     build_dependencies
     cmake_configure -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DNORVANE_WINDOWS_DEPS="$deps/prefix"
+}
+
+configure_and_build()
+{
+    configure
     cmake --build "$build"
 }
 
@@ -116,6 +121,18 @@ null_vst3_against_reference()
         "$build/norvane-render-here" "$build/norvane-vst3-render-here" "$build/Norvane_artefacts/Release/VST3/Norvane.vst3" >"$command"
     chmod +x "$command"
     bash "$root/scripts/null-check.sh" --before "$(reference_renderer)" --after "$command" --limit "$limit" "${null_options[@]}"
+}
+
+# The renderer alone, nulled.
+build_for_checks()
+{
+    configure
+    cmake --build "$build" --target norvane-render
+}
+
+run_quick_checks()
+{
+    null_against_reference
 }
 
 run_checks()
