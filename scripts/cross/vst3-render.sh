@@ -4,10 +4,10 @@
 # the settings into the state a host restores (--save-state), and the host renders each file
 # with that state.
 #
-#   vst3-render.sh RENDERER HOST BUNDLE --out-dir DIR [--jobs N] [--quiet] [--sample-format 32f]
+#   vst3-render.sh RENDERER HOST PLUGIN --out-dir DIR [--jobs N] [--quiet] [--sample-format 32f]
 #                  [--preset NAME] [--set id=value]... FILE...
 set -euo pipefail
-renderer="$1" host="$2" bundle="$3"
+renderer="$1" host="$2" plugin="$3"
 shift 3
 out="" settings=() files=()
 
@@ -31,5 +31,5 @@ trap 'rm -rf "$state"' EXIT
 "$renderer" "${files[0]}" "$state/render.wav" --quiet "${settings[@]}" --save-state "$state/settings" >/dev/null
 
 for file in "${files[@]}"; do
-    "$host" "$bundle" "$state/settings" "$file" "$out/$(basename "$file")"
+    "$host" "$plugin" "$state/settings" "$file" "$out/$(basename "$file")"
 done

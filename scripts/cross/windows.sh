@@ -113,12 +113,13 @@ run_windows_unit_tests()
 }
 
 # The VST3 loaded through JUCE's VST3 hosting in a host program of our own, under Wine, rendering
-# every factory preset in every mode, nulled against the x86-64 renderer.
+# every factory preset in every mode, nulled against the x86-64 renderer. On Windows, JUCE's
+# hosting opens the module inside the bundle, as Windows hosts find it there.
 null_vst3_against_reference()
 {
     local command="$build/norvane-vst3-render-null"
     printf '#!/bin/sh\nexec bash "%s" "%s" "%s" "%s" "$@"\n' "$root/scripts/cross/vst3-render.sh" \
-        "$build/norvane-render-here" "$build/norvane-vst3-render-here" "$build/Norvane_artefacts/Release/VST3/Norvane.vst3" >"$command"
+        "$build/norvane-render-here" "$build/norvane-vst3-render-here" "$build/Norvane_artefacts/Release/VST3/Norvane.vst3/Contents/x86_64-win/Norvane.vst3" >"$command"
     chmod +x "$command"
     bash "$root/scripts/null-check.sh" --before "$(reference_renderer)" --after "$command" --limit "$limit" "${null_options[@]}"
 }

@@ -1,8 +1,9 @@
 // Renders an audio file through the built VST3 as a host loads it: JUCE's VST3 hosting opens the
-// bundle, restores a state the renderer saved (norvane-render --save-state) as a host reopening
-// a session delivers it, and the offline render runs block by block as the renderer's does.
+// plug-in (on Windows the module inside the bundle, Contents/x86_64-win/Norvane.vst3), restores a
+// state the renderer saved (norvane-render --save-state) as a host reopening a session delivers
+// it, and the offline render runs block by block as the renderer's does.
 //
-//   norvane-vst3-render BUNDLE STATE IN.wav OUT.wav
+//   norvane-vst3-render PLUGIN STATE IN.wav OUT.wav
 //
 // OUT.wav is 32-bit float, aligned to the input as the renderer writes it.
 
@@ -57,10 +58,10 @@ int fail (const juce::String& message)
 int main (int argc, char** argv)
 {
     if (argc != 5)
-        return fail ("usage: norvane-vst3-render BUNDLE STATE IN.wav OUT.wav");
+        return fail ("usage: norvane-vst3-render PLUGIN STATE IN.wav OUT.wav");
 
     const juce::ScopedJuceInitialiser_GUI framework;
-    const juce::File bundle (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    const juce::File pluginFile (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     const juce::File stateFile (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
     const juce::File inFile (juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
     const juce::File outFile (juce::File::getCurrentWorkingDirectory().getChildFile (argv[4]));
@@ -79,14 +80,14 @@ int main (int argc, char** argv)
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    format.findAllTypesForFile (found, pluginFile.getFullPathName());
     if (found.isEmpty())
-        return fail ("no VST3 plug-in in " + bundle.getFullPathName());
+        return fail ("no VST3 plug-in in " + pluginFile.getFullPathName());
 
     juce::String error;
     auto plugin = format.createInstanceFromDescription (*found.getFirst(), sampleRate, settings.blockSize, error);
     if (plugin == nullptr)
-        return fail ("cannot load " + bundle.getFullPathName() + ": " + error);
+        return fail ("cannot load " + pluginFile.getFullPathName() + ": " + error);
 
     restoreState (*plugin, state);
     const auto output = renderOffline (*plugin, input, settings);
