@@ -1,6 +1,6 @@
 #include "editor/EditorParts.h"
 #include "editor/PluginEditor.h"
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>

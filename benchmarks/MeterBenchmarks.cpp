@@ -50,7 +50,7 @@ void MeterDisplayTick (benchmark::State& state)
     constexpr double ticksPerSecond = 30.0;
     NorvaneProcessor processor;
     TestSupport::engageEveryStage (processor, BenchmarkSetup::settings);
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
     processor.prepareToPlay (sampleRate, blockSize);
     const auto material = BenchmarkSetup::programMaterial (sampleRate);
     BenchmarkSetup::BlockFeeder feeder (material, blockSize);

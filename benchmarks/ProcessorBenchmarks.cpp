@@ -28,7 +28,7 @@ void ProcessBlock (benchmark::State& state)
     const auto blockSize = (int) state.range (2);
 
     NorvaneProcessor processor;
-    processor.shared.cleanSaturation = state.range (3) != 0;
+    processor.sessionState.setSwitch (&SessionSwitches::cleanSaturation, (bool) (state.range (3) != 0));
     TestSupport::engageEveryStage (processor, BenchmarkSetup::settings);
     TestSupport::prepareInMode (processor, sampleRate, blockSize, mode);
 

@@ -47,7 +47,7 @@ void writeSeeds (const juce::File& folder)
         for (const auto& [id, value] : values)
             TestSupport::setParameter (changed, id, value);
 
-        changed.shared.autoGainEnabled = true;
+        changed.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
         juce::MemoryBlock block;
         changed.getStateInformation (block);
         writeSeed (folder, "state-every-parameter-changed", block);

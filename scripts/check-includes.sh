@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Checks that the sources include one another one way only, from the bottom up:
 #   QuorinAudio/, dsp/   the kit and the DSP stages: nothing of ours beyond their own folder
+#   hosts/               adapters for particular hosts: nothing of ours beyond their own folder
 #   engine/              the signal chain and its pieces: dsp/
-#   plugin/              the parameter layout, the settings and the saved state, the XML reader,
-#                        the host adapters' helpers: engine/, dsp/
-#   presets/             the factory table, preset files, the folder, the current preset, host
-#                        programs and the edit session: plugin/, engine/, dsp/
+#   settings/            the settings model: the parameter layout, the settings, the session
+#                        state, the saved state and the XML reader: nothing beyond its folder
+#   presets/             the factory table, preset files, the folder, host programs and the edit
+#                        session: settings/
 #   processor/           the host-facing processor: everything but the editor, whose window it
 #                        creates (PluginProcessor.cpp may include editor/PluginEditor.h)
 #   editor/              everything
@@ -14,10 +15,9 @@
 # Inside presets/, one file per idea, and calls that run one way:
 #   FactoryPresets   the factory table                    nothing else of the room
 #   PresetDocument   the preset file format               nothing else of the room
-#   CurrentPreset    which preset the settings came from  nothing else of the room
-#   PresetFolder     the user's folder: list, load, save  the three above
-#   HostPrograms     the host's program list              FactoryPresets, CurrentPreset
-#   EditSession      undo, redo and the A/B slots         CurrentPreset
+#   PresetFolder     the user's folder: list, load, save  the two above
+#   HostPrograms     the host's program list              FactoryPresets
+#   EditSession      undo, redo and the A/B slots         nothing else of the room
 # A file the plan does not name is refused until the plan names it.
 #
 # Each refusal starts with the rule it breaks, in brackets: [layers], [pairs], [room plan] or
@@ -31,9 +31,10 @@ layer()
     case "$1" in
         QuorinAudio/*) echo kit ;;
         dsp/*) echo dsp ;;
+        hosts/*) echo hosts ;;
         engine/*) echo engine ;;
         processor/*) echo processor ;;
-        plugin/*) echo plugin ;;
+        settings/*) echo settings ;;
         presets/*) echo presets ;;
         editor/*) echo editor ;;
         *) echo unknown ;;
@@ -45,11 +46,12 @@ allowed()
     case "$1" in
         kit) echo "kit" ;;
         dsp) echo "dsp" ;;
+        hosts) echo "hosts" ;;
         engine) echo "engine dsp" ;;
-        plugin) echo "plugin engine dsp" ;;
-        presets) echo "presets plugin engine dsp" ;;
-        processor) echo "processor presets plugin engine dsp" ;;
-        editor) echo "editor processor presets plugin engine dsp kit" ;;
+        settings) echo "settings" ;;
+        presets) echo "presets settings" ;;
+        processor) echo "processor presets settings hosts engine dsp" ;;
+        editor) echo "editor processor presets settings hosts engine dsp kit" ;;
     esac
 }
 
@@ -57,10 +59,9 @@ allowed()
 room_allows()
 {
     case "$1" in
-        presets/FactoryPresets | presets/PresetDocument | presets/CurrentPreset) echo "" ;;
-        presets/PresetFolder) echo "presets/FactoryPresets presets/PresetDocument presets/CurrentPreset" ;;
-        presets/HostPrograms) echo "presets/FactoryPresets presets/CurrentPreset" ;;
-        presets/EditSession) echo "presets/CurrentPreset" ;;
+        presets/FactoryPresets | presets/PresetDocument | presets/EditSession) echo "" ;;
+        presets/PresetFolder) echo "presets/FactoryPresets presets/PresetDocument" ;;
+        presets/HostPrograms) echo "presets/FactoryPresets" ;;
         *) echo unplanned ;;
     esac
 }
@@ -112,4 +113,4 @@ if [ "$failures" -ne 0 ]; then
     echo "$failures include(s) against the layering"
     exit 1
 fi
-echo "Includes run one way: kit and dsp, engine, plugin, presets, processor, editor"
+echo "Includes run one way: kit, dsp and hosts, engine, settings, presets, processor, editor"

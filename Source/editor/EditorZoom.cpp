@@ -1,7 +1,7 @@
 #include "EditorZoom.h"
 
 #include "presets/PresetFolder.h"
-#include "plugin/UntrustedXml.h"
+#include "settings/UntrustedXml.h"
 
 #include <cmath>
 

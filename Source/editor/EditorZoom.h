@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/EditorZoomRange.h"
+#include "settings/EditorZoomRange.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -81,8 +81,9 @@ void KnobPanel::setUpKnob (Knob& knob, const KnobDescription& description)
     knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     knob.setTooltip (description.tooltip);
-    // The value with its unit while the pointer rests on a knob or drags it. Shift or ctrl
-    // drags in fine steps (mouseDown), so neither may swap the knob into velocity mode.
+    // The value with its unit while the pointer rests on a knob or drags it. Shift or the command
+    // key (ctrl; cmd on macOS) drags in fine steps (mouseDown), so neither may swap the knob into
+    // velocity mode.
     knob.setPopupDisplayEnabled (true, true, &popupLayer, 2000);
     knob.getProperties().set ("readoutBelow", description.group == KnobGroup::topRow); // beside them lie the meters
     knob.setVelocityModeParameters (1.0, 1, 0.0, false);
@@ -149,7 +150,7 @@ void KnobPanel::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isPopupMenu())
         valueEntry.showMenu (*knob, parameterOf (*knob), popupLayer);
     else
-        knob->setMouseDragSensitivity (event.mods.isShiftDown() || event.mods.isCtrlDown() ? fineDragPixels : normalDragPixels);
+        knob->setMouseDragSensitivity (event.mods.isShiftDown() || event.mods.isCommandDown() ? fineDragPixels : normalDragPixels);
 }
 
 juce::String KnobPanel::valueText (juce::Slider& knob)

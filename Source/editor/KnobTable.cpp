@@ -1,6 +1,6 @@
 #include "KnobTable.h"
 
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 #include "QuorinAudio/Colors.h"
 
 const std::array<KnobDescription, knobCount>& knobTable()

@@ -42,6 +42,9 @@ void ListeningSwitches::refresh()
     const auto bypassed = bypass.get() || shared.bypassedByHost.load (std::memory_order_relaxed);
     bypassButton.setToggleState (bypassed, juce::dontSendNotification);
     deltaButton.setToggleState (shared.listeningToDelta.load (std::memory_order_relaxed), juce::dontSendNotification);
+
+    // The bypass is what is heard while it is on: DELTA shows as overridden, and can still be set.
+    deltaButton.setAlpha (bypassed ? overriddenAlpha : 1.0f);
 }
 
 void ListeningSwitches::resized()

@@ -3,7 +3,7 @@
 #include "EditorParts.h"
 #include "EditorWindow.h"
 #include "EditorZoom.h"
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 #include "QuorinAudio/Colors.h"
 
 namespace Colors = QuorinAudio::Colors;
@@ -21,7 +21,7 @@ NorvaneEditor::NorvaneEditor (NorvaneProcessor& p) : AudioProcessorEditor (p), n
     // A host's restore can change the gain-match switch and the A/B slot under an open editor.
     presetBar.onProcessorChange = [this]
     {
-        gainMatchButton.setToggleState (norvaneProcessor.shared.autoGainEnabled.load (std::memory_order_relaxed), juce::dontSendNotification);
+        gainMatchButton.setToggleState (norvaneProcessor.sessionState.switches().gainMatch, juce::dontSendNotification);
         compareBar.refresh();
     };
     addAndMakeVisible (presetBar);
@@ -62,7 +62,6 @@ void NorvaneEditor::keepKeyboardForTheHost (juce::Component& component)
     }
 }
 
-// A wheel turn that has not rested yet is finished first, so that undo takes it back.
 bool NorvaneEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto command = juce::ModifierKeys::commandModifier;
@@ -70,15 +69,28 @@ bool NorvaneEditor::keyPressed (const juce::KeyPress& key)
     const auto isRedo = key == juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0)
                         || key == juce::KeyPress ('y', command, 0);
 
-    if (isUndo || isRedo)
-        knobPanel.finishWheelBurst();
-
     if (isUndo)
-        norvaneProcessor.session.undo();
+        undo();
     else if (isRedo)
-        norvaneProcessor.session.redo();
+        redo();
 
     return isUndo || isRedo;
+}
+
+// The keys and the preset bar's buttons both come here. A wheel turn that has not rested yet is
+// finished first, so that undo takes it back; the session finishes a drag that is still open.
+void NorvaneEditor::undo()
+{
+    knobPanel.finishWheelBurst();
+    norvaneProcessor.session.undo();
+    presetBar.refresh();
+}
+
+void NorvaneEditor::redo()
+{
+    knobPanel.finishWheelBurst();
+    norvaneProcessor.session.redo();
+    presetBar.refresh();
 }
 
 void NorvaneEditor::timerCallback()
@@ -91,8 +103,9 @@ void NorvaneEditor::followProcessor()
     const auto& shared = norvaneProcessor.shared;
     settingsOverlay.showLatency (shared.latencySamples.load (std::memory_order_relaxed),
                                  shared.playbackLatencySamples.load (std::memory_order_relaxed), norvaneProcessor.getSampleRate());
-    settingsOverlay.renderBox.setSelectedItemIndex (shared.renderOversampling.load (std::memory_order_relaxed), juce::dontSendNotification);
-    settingsOverlay.saturationBox.setSelectedItemIndex (shared.cleanSaturation.load (std::memory_order_relaxed) ? 0 : 1, juce::dontSendNotification);
+    const auto switches = norvaneProcessor.sessionState.switches();
+    settingsOverlay.renderBox.setSelectedItemIndex (switches.renderOversampling, juce::dontSendNotification);
+    settingsOverlay.saturationBox.setSelectedItemIndex (switches.cleanSaturation ? 0 : 1, juce::dontSendNotification);
     compareBar.refresh();
     listeningSwitches.refresh();
 }
@@ -102,15 +115,14 @@ void NorvaneEditor::setUpGainMatchButton()
     gainMatchButton.setComponentID (EditorParts::gainMatch);
     gainMatchButton.setButtonText ("GAIN MATCH");
     gainMatchButton.setClickingTogglesState (true);
-    gainMatchButton.setToggleState (norvaneProcessor.shared.autoGainEnabled.load (std::memory_order_relaxed), juce::dontSendNotification);
+    gainMatchButton.setToggleState (norvaneProcessor.sessionState.switches().gainMatch, juce::dontSendNotification);
     gainMatchButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     gainMatchButton.setColour (juce::TextButton::buttonOnColourId, Colors::mint);
     gainMatchButton.setColour (juce::TextButton::textColourOffId, Colors::textLabel);
     gainMatchButton.setColour (juce::TextButton::textColourOnId, Colors::litButtonText);
     gainMatchButton.onClick = [this]
     {
-        const auto on = gainMatchButton.getToggleState();
-        norvaneProcessor.session.perform ([&] { norvaneProcessor.shared.autoGainEnabled.store (on, std::memory_order_relaxed); });
+        norvaneProcessor.session.setSwitch (&SessionSwitches::gainMatch, gainMatchButton.getToggleState());
     };
     addAndMakeVisible (gainMatchButton);
 }
@@ -136,14 +148,17 @@ void NorvaneEditor::setUpSettingsOverlay()
     bindOversamplingChoice();
 
     // The render quality is the instance's, like GAIN MATCH: a choice is one undo step.
+    auto& session = norvaneProcessor.session;
     settingsOverlay.setRenderChoices ({ "Same as playback", "2x", "4x" });
-    onChoice (settingsOverlay.renderBox, [this] (int choice) { norvaneProcessor.setRenderOversampling (choice); });
+    onChoice (settingsOverlay.renderBox, [&session] (int choice) { session.setSwitch (&SessionSwitches::renderOversampling, juce::jlimit (0, 2, choice)); });
+    if (norvaneProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        settingsOverlay.showRendersAreNotMadeHere();
 
     // So is the saturation.
     settingsOverlay.setSaturationChoices ({ "Clean", "Classic" });
-    settingsOverlay.saturationBox.setSelectedItemIndex (norvaneProcessor.shared.cleanSaturation.load (std::memory_order_relaxed) ? 0 : 1,
+    settingsOverlay.saturationBox.setSelectedItemIndex (norvaneProcessor.sessionState.switches().cleanSaturation ? 0 : 1,
                                                         juce::dontSendNotification);
-    onChoice (settingsOverlay.saturationBox, [this] (int choice) { norvaneProcessor.setCleanSaturation (choice == 0); });
+    onChoice (settingsOverlay.saturationBox, [&session] (int choice) { session.setSwitch (&SessionSwitches::cleanSaturation, choice == 0); });
 }
 
 // The list follows the parameter without a word; a choice of the user's is one undo step.
@@ -183,8 +198,26 @@ void NorvaneEditor::setUpZoom()
             windowZoom.choose (*chosen);
     };
 
-    windowZoom.onShown = [this] (float zoom) { settingsOverlay.showZoom (zoom); };
+    windowZoom.onShown = [this] (float zoom, float scale)
+    {
+        settingsOverlay.showZoom (zoom);
+        drawAtScale (scale);
+    };
+    EditorWindow::keepDesignedSize (*this);
     windowZoom.start (zoomCorner);
+}
+
+// The host's scale and the zoom together; the host's window follows the new size.
+void NorvaneEditor::drawAtScale (float scale)
+{
+    const auto previousTransform = getTransform();
+    AudioProcessorEditor::setScaleFactor (scale);
+
+    if (getTransform() != previousTransform)
+    {
+        EditorWindow::announceNewSize (*this);
+        EditorWindow::keepStandaloneOnScreen (*this);
+    }
 }
 
 void NorvaneEditor::setScaleFactor (float newScale)
@@ -199,7 +232,22 @@ void NorvaneEditor::resetAllParameters()
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             ranged->setValueNotifyingHost (ranged->getDefaultValue());
 
-    norvaneProcessor.session.currentPreset.set ({});
+    norvaneProcessor.sessionState.setPreset ({});
+}
+
+// The bar works on the parameters, the session and its history, and tells the host when a
+// preset loads; in the Standalone it also says when audio stops.
+PresetBar::Links NorvaneEditor::presetBarLinks()
+{
+    auto& owner = norvaneProcessor;
+    return { owner.apvts,
+             owner.sessionState,
+             owner.session,
+             owner.shared,
+             owner.wrapperType == juce::AudioProcessor::wrapperType_Standalone,
+             [&owner] { owner.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true)); },
+             [this] { undo(); },
+             [this] { redo(); } };
 }
 
 void NorvaneEditor::resized()

@@ -34,6 +34,10 @@ public:
     // The host's display scale. The editor is drawn at this scale times the user's zoom.
     void setScaleFactor (float newScale) override;
 
+    // Undo and redo, from the keys and the preset bar alike.
+    void undo();
+    void redo();
+
     // The user's zoom of the whole editor; choosing one remembers it for the user's new
     // editors and for this session.
     void chooseZoom (float zoom) { windowZoom.choose (zoom); }
@@ -52,7 +56,9 @@ private:
     void bindOversamplingChoice();
     void onChoice (juce::ComboBox& box, std::function<void (int)> choose);
     void setUpZoom();
+    void drawAtScale (float scale);
     void resetAllParameters();
+    PresetBar::Links presetBarLinks();
 
     NorvaneProcessor& norvaneProcessor;
     QuorinAudio::SoftwareLookAndFeel lookAndFeel;
@@ -61,14 +67,14 @@ private:
     juce::TextButton gainMatchButton;
     StageMeters stageMeters { norvaneProcessor.meters() };
     GearButton gearButton;
-    PresetBar presetBar { norvaneProcessor };
+    PresetBar presetBar { presetBarLinks() };
     CompareBar compareBar { norvaneProcessor.session };
     ListeningSwitches listeningSwitches { norvaneProcessor.bypass(), norvaneProcessor.shared };
     juce::TextButton resetButton { "RESET" };
     ZoomCorner zoomCorner;
     SettingsOverlay settingsOverlay;
     std::unique_ptr<juce::ParameterAttachment> oversamplingAttachment;
-    WindowZoom windowZoom { *this, norvaneProcessor.shared.editorZoom };
+    WindowZoom windowZoom { norvaneProcessor.sessionState };
     juce::TooltipWindow tooltipWindow { this, 2000 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NorvaneEditor)

@@ -1,7 +1,8 @@
 #include "PresetBar.h"
-#include "processor/PluginProcessor.h"
 #include "QuorinAudio/Colors.h"
 #include "QuorinAudio/Fonts.h"
+
+#include <optional>
 
 namespace
 {
@@ -48,21 +49,21 @@ juce::PopupMenu userMenu (const std::vector<PresetEntry>& entries, const juce::S
 }
 } // namespace
 
-PresetBar::PresetBar (NorvaneProcessor& p)
-    : processor (p)
+PresetBar::PresetBar (Links linksToUse)
+    : links (std::move (linksToUse))
 {
     styleStepButton (previousButton, "Previous preset");
     styleStepButton (nextButton, "Next preset");
     previousButton.onClick = [this] { step (-1); };
     nextButton.onClick = [this] { step (1); };
-    undoButton.onClick = [this] { processor.session.undo(); refresh(); };
-    redoButton.onClick = [this] { processor.session.redo(); refresh(); };
+    undoButton.onClick = [this] { links.undo(); };
+    redoButton.onClick = [this] { links.redo(); };
 
     for (auto* button : { &previousButton, &nextButton, static_cast<juce::TextButton*> (&undoButton), static_cast<juce::TextButton*> (&redoButton) })
         addAndMakeVisible (button);
 
     entries = listPresets (presetFolder());
-    shownChangeCount = processor.session.currentPreset.changeCount();
+    shownChangeCount = links.state.presetChangeCount();
     showHistory();
     startTimerHz (timerHz);
 }
@@ -107,8 +108,8 @@ void PresetBar::resized()
 
 void PresetBar::showHistory()
 {
-    undoButton.setEnabled (processor.session.canUndo());
-    redoButton.setEnabled (processor.session.canRedo());
+    undoButton.setEnabled (links.session.canUndo());
+    redoButton.setEnabled (links.session.canRedo());
 }
 
 // Only lines and text: the header's gradient shows through.
@@ -129,7 +130,7 @@ void PresetBar::paint (juce::Graphics& g)
     }
     else
     {
-        const auto preset = processor.session.currentPreset.get();
+        const auto preset = links.state.preset();
         g.setColour (preset.name.isNotEmpty() ? Colors::textValue : Colors::textMuted);
         g.drawText (preset.name.isNotEmpty() ? preset.name : "No preset", text, juce::Justification::centredLeft, true);
 
@@ -180,11 +181,17 @@ void PresetBar::showMenu()
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safe = juce::Component::SafePointer<PresetBar> (this), shown = entries] (int item)
                         {
-                            if (safe == nullptr || item == 0)
+                            if (safe == nullptr)
+                                return;
+
+                            // The menu had the keyboard; the editor takes it back for undo and redo.
+                            safe->giveKeyboardBackToTheEditor();
+
+                            if (item == 0)
                                 return;
 
                             if (item == saveAsItem)
-                                safe->askForName (suggestedNameForSaving (safe->processor.session.currentPreset.get().name), {});
+                                safe->askForName (suggestedNameForSaving (safe->links.state.preset().name), {});
                             else if (item == deleteItem)
                                 safe->deleteCurrent();
                             else if (item == showFolderItem)
@@ -194,9 +201,15 @@ void PresetBar::showMenu()
                         });
 }
 
+void PresetBar::giveKeyboardBackToTheEditor()
+{
+    if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>(); editor != nullptr && editor->isShowing())
+        editor->grabKeyboardFocus();
+}
+
 int PresetBar::currentEntryIndex() const
 {
-    const auto name = processor.session.currentPreset.get().name;
+    const auto name = links.state.preset().name;
 
     for (int i = 0; i < (int) entries.size(); ++i)
         if (entries[(size_t) i].name == name)
@@ -207,22 +220,43 @@ int PresetBar::currentEntryIndex() const
 
 void PresetBar::choose (const PresetEntry& preset)
 {
-    auto result = juce::Result::ok();
-    processor.session.perform ([&] { result = loadPreset (processor.apvts, processor.session.currentPreset, preset); });
-
-    if (result.wasOk())
-        processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
-
-    show (result);
+    show (load (preset));
 }
 
+juce::Result PresetBar::load (const PresetEntry& preset)
+{
+    auto result = juce::Result::ok();
+    links.session.perform ([&] { result = loadPreset (links.parameters, links.state, preset); });
+
+    if (result.wasOk())
+        links.programChanged();
+
+    return result;
+}
+
+// A file that cannot be read is stepped over, its reason shown once, so that stepping goes on
+// past it.
 void PresetBar::step (int direction)
 {
     entries = listPresets (presetFolder());
     const auto count = (int) entries.size();
     const auto current = currentEntryIndex();
-    const auto start = current >= 0 ? current : (direction > 0 ? -1 : count);
-    choose (entries[(size_t) (((start + direction) % count + count) % count)]);
+    auto index = current >= 0 ? current : (direction > 0 ? -1 : count);
+    std::optional<juce::Result> firstFailure;
+
+    for (int tried = 0; tried < count; ++tried)
+    {
+        index = ((index + direction) % count + count) % count;
+        const auto result = load (entries[(size_t) index]);
+
+        if (result.wasOk())
+            break;
+
+        if (! firstFailure.has_value())
+            firstFailure = result;
+    }
+
+    show (firstFailure.value_or (juce::Result::ok()));
 }
 
 // A refused name comes back in the dialog with the reason, so that it can be mended.
@@ -256,7 +290,7 @@ void PresetBar::saveAs (const juce::String& name)
     if (const auto problem = presetNameProblem (name); problem.isNotEmpty())
         return show (juce::Result::fail (problem));
 
-    const auto save = [this, name] { show (savePreset (processor.apvts, processor.session.currentPreset, presetFolder(), name)); };
+    const auto save = [this, name] { show (savePreset (links.parameters, links.state, presetFolder(), name)); };
 
     if (! userPresetFile (presetFolder(), name).exists())
         return save();
@@ -293,7 +327,7 @@ void PresetBar::deleteCurrent()
                                   [safe = juce::Component::SafePointer<PresetBar> (this), entry] (int button)
                                   {
                                       if (safe != nullptr && button == 1)
-                                          safe->show (deletePreset (safe->processor.session.currentPreset, entry));
+                                          safe->show (deletePreset (safe->links.state, entry));
                                   });
 }
 
@@ -317,15 +351,17 @@ void PresetBar::show (const juce::Result& result)
 void PresetBar::refresh()
 {
     watchAudio();
-    const auto count = processor.session.currentPreset.changeCount();
-    const auto edits = processor.session.changeCount();
+    const auto count = links.state.presetChangeCount();
+    const auto edits = links.session.changeCount();
+
+    // An edit still open (a wheel turn) can be undone before it becomes a step.
+    showHistory();
 
     if (count == shownChangeCount && edits == shownEditCount)
         return;
 
     shownChangeCount = count;
     shownEditCount = edits;
-    showHistory();
     repaint();
 
     if (onProcessorChange != nullptr)
@@ -336,11 +372,11 @@ void PresetBar::refresh()
 // that quits, a sound card unplugged. The bar says so until audio runs again.
 void PresetBar::watchAudio()
 {
-    if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+    if (! links.standalone)
         return;
 
-    const auto stopped = audioStopWatch.stoppedAfter (processor.shared.audioRunning.load (std::memory_order_relaxed))
-                         || processor.shared.audioDeviceLost.load (std::memory_order_relaxed);
+    const auto stopped = audioStopWatch.stoppedAfter (links.shared.audioRunning.load (std::memory_order_relaxed))
+                         || links.shared.audioDeviceLost.load (std::memory_order_relaxed);
     const juce::String newStatus = stopped ? "Audio stopped: the audio device went away" : "";
 
     if (newStatus != status)

@@ -2,14 +2,15 @@
 
 #include "AudioStopWatch.h"
 #include "HistoryButton.h"
+#include "KeyHints.h"
+#include "presets/EditSession.h"
 #include "presets/PresetFolder.h"
+#include "processor/SharedWithEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <vector>
-
-class NorvaneProcessor;
 
 // The preset bar of the header: previous and next buttons, the current preset's name with a
 // mark while any setting differs from it, then undo and redo; a press on the name opens the
@@ -18,7 +19,21 @@ class PresetBar : public juce::Component,
                   private juce::Timer
 {
 public:
-    explicit PresetBar (NorvaneProcessor&);
+    // What the bar works on.
+    struct Links
+    {
+        juce::AudioProcessorValueTreeState& parameters;
+        SessionState& state;
+        EditSession& session;
+        const SharedWithEditor& shared;
+        bool standalone = false;
+        // Tells the host that the program changed.
+        std::function<void()> programChanged;
+        // The editor's undo and redo, which its keys take too.
+        std::function<void()> undo, redo;
+    };
+
+    explicit PresetBar (Links);
     ~PresetBar() override;
 
     void paint (juce::Graphics&) override;
@@ -50,12 +65,14 @@ public:
 
     juce::TextButton previousButton { "<" };
     juce::TextButton nextButton { ">" };
-    HistoryButton undoButton { HistoryButton::Direction::back, "Undo (Ctrl+Z)" };
-    HistoryButton redoButton { HistoryButton::Direction::forward, "Redo (Ctrl+Shift+Z)" };
+    HistoryButton undoButton { HistoryButton::Direction::back, "Undo (" + KeyHints::command() + "+Z)" };
+    HistoryButton redoButton { HistoryButton::Direction::forward, "Redo (" + KeyHints::command() + "+Shift+Z)" };
 
 private:
     void timerCallback() override;
+    juce::Result load (const PresetEntry& preset);
     void showMenu();
+    void giveKeyboardBackToTheEditor();
     void askForName (const juce::String& name, const juce::String& problem);
     void show (const juce::Result& result);
     juce::Component* dialogOwner();
@@ -66,7 +83,7 @@ private:
     const juce::String& notice() const;
     void showNotice();
 
-    NorvaneProcessor& processor;
+    Links links;
     std::vector<PresetEntry> entries;
     juce::String message;
     juce::String status;

@@ -86,6 +86,12 @@ void SettingsOverlay::setOversamplingChoices (const juce::StringArray& choices)
     oversamplingBox.setSelectedId (1, juce::dontSendNotification);
 }
 
+void SettingsOverlay::showRendersAreNotMadeHere()
+{
+    renderBox.setEnabled (false);
+    renderBox.setTooltip ("Not used here: the standalone program plays live and never renders offline");
+}
+
 void SettingsOverlay::setRenderChoices (const juce::StringArray& choices)
 {
     renderBox.clear (juce::dontSendNotification);

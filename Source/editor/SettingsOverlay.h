@@ -31,6 +31,8 @@ public:
 
     // Lists the render qualities, item ID i + 1 for choice i, the first shown.
     void setRenderChoices (const juce::StringArray& choices);
+    // Greys the render quality where nothing renders offline (the Standalone), and says why.
+    void showRendersAreNotMadeHere();
 
     // Lists the saturations, item ID i + 1 for choice i, the first shown.
     void setSaturationChoices (const juce::StringArray& choices);

@@ -1,10 +1,9 @@
 #include "WindowZoom.h"
 
-#include "EditorWindow.h"
 #include "EditorZoom.h"
 
-WindowZoom::WindowZoom (juce::AudioProcessorEditor& zoomedEditor, std::atomic<float>& zoomOfTheSession)
-    : editor (zoomedEditor), sessionZoom (zoomOfTheSession)
+WindowZoom::WindowZoom (SessionState& sessionState)
+    : session (sessionState)
 {
 }
 
@@ -19,8 +18,7 @@ void WindowZoom::start (ZoomCorner& corner)
     };
     corner.onDragEnd = [this] { choose (zoom); };
 
-    EditorWindow::keepDesignedSize (editor);
-    const auto zoomOfTheSession = sessionZoom.load (std::memory_order_relaxed);
+    const auto zoomOfTheSession = session.editorZoom();
     show (zoomOfTheSession > 0.0f ? zoomOfTheSession : EditorZoom::remembered());
 }
 
@@ -33,24 +31,14 @@ void WindowZoom::setHostScale (float newScale)
 void WindowZoom::choose (float newZoom)
 {
     show (newZoom);
-    sessionZoom.store (zoom, std::memory_order_relaxed);
+    session.setEditorZoom (zoom);
     EditorZoom::remember (zoom);
 }
 
-// The editor's own setScaleFactor hands the host's scale here; the base's applies the product.
 void WindowZoom::show (float newZoom)
 {
     zoom = EditorZoom::limited (newZoom);
 
     if (onShown != nullptr)
-        onShown (zoom);
-
-    const auto previousTransform = editor.getTransform();
-    editor.juce::AudioProcessorEditor::setScaleFactor (hostScale * zoom);
-
-    if (editor.getTransform() != previousTransform)
-    {
-        EditorWindow::announceNewSize (editor);
-        EditorWindow::keepStandaloneOnScreen (editor);
-    }
+        onShown (zoom, hostScale * zoom);
 }

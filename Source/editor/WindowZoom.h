@@ -1,10 +1,8 @@
 #pragma once
 
 #include "ZoomCorner.h"
+#include "settings/SessionState.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <atomic>
 #include <functional>
 
 // The user's zoom of the whole editor, drawn at the host's display scale times the zoom while
@@ -13,7 +11,7 @@
 class WindowZoom
 {
 public:
-    WindowZoom (juce::AudioProcessorEditor&, std::atomic<float>& sessionZoom);
+    explicit WindowZoom (SessionState& session);
 
     // Shows the session's zoom, or the user's, and lets the corner drag the size.
     void start (ZoomCorner&);
@@ -22,14 +20,13 @@ public:
     void choose (float zoom);
     float current() const noexcept { return zoom; }
 
-    // Told every zoom shown, chosen or not.
-    std::function<void (float)> onShown;
+    // Told every zoom shown, chosen or not, with the scale the editor is to be drawn at.
+    std::function<void (float zoom, float scale)> onShown;
 
 private:
     void show (float newZoom);
 
-    juce::AudioProcessorEditor& editor;
-    std::atomic<float>& sessionZoom;
+    SessionState& session;
     float hostScale = 1.0f;
     float zoom = 1.0f;
     float zoomAtDragStart = 1.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace
@@ -82,9 +83,9 @@ namespace
         return juce::roundToInt (resampling + lookahead + saturation);
     }
 
-    const std::array<int, 3>& latencies (const SignalChain& chain) noexcept
+    int preparedLatency (const SignalChain& chain) noexcept
     {
-        return chain.modeLatency[chain.preparedClean ? 1 : 0];
+        return latencyOfMode (chain, chain.preparedMode, chain.preparedClean);
     }
 
     int reportedLatency (const SignalChain& chain) noexcept
@@ -117,7 +118,7 @@ namespace
         chain.preparedClean = clean;
         chooseSaturation (chain.warmthCompressor, chain.preparedClean, saturationFactor (chain.preparedMode), chain.saturationFilters,
                           chain.saturationFiltersLatency);
-        chain.dryPath.dryDelaySamples = latencies (chain)[(size_t) chain.preparedMode];
+        chain.dryPath.dryDelaySamples = preparedLatency (chain);
         followLatency (chain);
     }
 
@@ -152,7 +153,7 @@ namespace
             clearState (*oversampler);
         clearState (chain.deltaPath);
 
-        start (chain.dryPath, latencies (chain)[(size_t) chain.preparedMode]);
+        start (chain.dryPath, preparedLatency (chain));
         followLatency (chain);
     }
 
@@ -333,20 +334,25 @@ void prepare (SignalChain& chain, double sampleRate, int maximumBlockSize, int n
 
     for (int clean = 0; clean < 2; ++clean)
         for (int mode = 0; mode < 3; ++mode)
-            chain.modeLatency[(size_t) clean][(size_t) mode] = wetPathLatency (chain, mode, clean == 1, hostRate);
+            chain.modeLatency[(size_t) clean][(size_t) mode].store (wetPathLatency (chain, mode, clean == 1, hostRate), std::memory_order_relaxed);
 
     // The dry ring serves the longest need of any mode: the whole latency at the host rate, or
     // an oversampled block and its lookahead.
-    const auto& classic = chain.modeLatency[0];
-    const auto& clean = chain.modeLatency[1];
-    const auto longestLatency = juce::jmax (*std::max_element (classic.begin(), classic.end()), *std::max_element (clean.begin(), clean.end()));
+    auto longestLatency = 0;
+    auto shortestLatency = std::numeric_limits<int>::max();
+    for (const auto& saturation : chain.modeLatency)
+        for (const auto& latency : saturation)
+        {
+            longestLatency = juce::jmax (longestLatency, latency.load (std::memory_order_relaxed));
+            shortestLatency = juce::jmin (shortestLatency, latency.load (std::memory_order_relaxed));
+        }
+
     const auto oversampledBlockSize = blockSize * oversamplingFactor (2);
     const auto oversampledNeed = oversampledBlockSize + lookaheadLength (hostRate * oversamplingFactor (2)) + ShortDelay::capacity;
     prepare (chain.dryPath, numChannels, blockSize, oversampledBlockSize, juce::jmax (blockSize + longestLatency, oversampledNeed) + 1);
     prepare (chain.bypassFade, numChannels, blockSize, longestLatency, hostRate);
     prepare (chain.saturationSwitch, hostRate);
     prepare (chain.deltaPath, numChannels, blockSize, hostRate);
-    const auto shortestLatency = juce::jmin (*std::min_element (classic.begin(), classic.end()), *std::min_element (clean.begin(), clean.end()));
     prepare (chain.latencyHold, numChannels, blockSize, longestLatency - shortestLatency);
     chain.dcBlocker.pole = dcBlockerPole (hostRate);
     prepare (chain.inputMeter, hostRate);
@@ -372,7 +378,7 @@ int latencySamples (const SignalChain& chain) noexcept
 
 int latencyOfMode (const SignalChain& chain, int mode, bool cleanSaturation) noexcept
 {
-    return chain.modeLatency[cleanSaturation ? 1 : 0][(size_t) juce::jlimit (0, 2, mode)];
+    return chain.modeLatency[cleanSaturation ? 1 : 0][(size_t) juce::jlimit (0, 2, mode)].load (std::memory_order_relaxed);
 }
 
 int latencyToReport (const SignalChain& chain, int playbackMode, int renderMode, bool cleanSaturation) noexcept

@@ -19,6 +19,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 // The settings the chain processes a block with, in the parameters' own units.
@@ -91,12 +92,12 @@ struct SignalChain
 
     // The mode and saturation the stages, latency and dry delay are prepared for, the mode whose
     // latency the host is told, and each mode's latency with the classic [0] and the clean [1]
-    // saturation.
+    // saturation, which a host's restore reads on its own thread.
     int preparedMode = 0;
     bool preparedClean = false;
     int reportedLatencyMode = 0;
     int playbackMode = 0;
-    std::array<std::array<int, 3>, 2> modeLatency {};
+    std::array<std::array<std::atomic<int>, 3>, 2> modeLatency {};
 
     // Whether no block has run since preparation.
     bool awaitingFirstBlock = true;

@@ -2,81 +2,66 @@
 
 namespace
 {
-    template <typename Snapshot>
-    bool sameSettings (const Snapshot& a, const Snapshot& b)
+    // What an undo step can move: the zoom is the window's, never an edit.
+    bool sameEdit (const SessionMoment& a, const SessionMoment& b)
     {
-        return a.settings == b.settings && a.preset == b.preset && a.gainMatch == b.gainMatch
-               && a.renderOversampling == b.renderOversampling && a.cleanSaturation == b.cleanSaturation && a.activeSlot == b.activeSlot
-               && a.inactive == b.inactive;
+        return a.parameters == b.parameters && a.session.switches == b.session.switches && a.session.preset == b.session.preset
+               && a.session.slots == b.session.slots;
     }
 }
 
-EditSession::EditSession (juce::AudioProcessorValueTreeState& p, std::atomic<bool>& gainMatchSwitch,
-                          std::atomic<int>& renderQuality, std::atomic<bool>& cleanSaturationSwitch)
-    : currentPreset (p),
-      parameters (p),
-      gainMatch (gainMatchSwitch),
-      renderOversampling (renderQuality),
-      cleanSaturation (cleanSaturationSwitch)
+EditSession::EditSession (juce::AudioProcessorValueTreeState& p, SessionState& sessionState, HostHandOver& handOver)
+    : parameters (p), state (sessionState), fromHost (handOver)
 {
+    restoresSeen = state.restoreCount();
     settled = capture();
+    fromHost.onArrival = [this] { takeInFromHost(); };
 }
 
 EditSession::~EditSession()
 {
-    cancelPendingUpdate();
+    fromHost.onArrival = nullptr;
 }
 
-EditSession::Slots EditSession::slots() const
+SessionMoment EditSession::capture() const
 {
-    const juce::ScopedLock scoped (slotsLock);
-    return slotState;
+    return captureMoment (parameters, state);
 }
 
-// A restore that came in meanwhile wins over the message thread's change.
-void EditSession::setSlots (const Slots& newSlots)
+// What the host did on its own threads joins the history in the order it happened: a restore
+// empties the history, dropping the host's changes that came before it, and starts a new one
+// from the restored settings.
+void EditSession::takeInFromHost()
 {
-    const juce::ScopedLock scoped (slotsLock);
+    auto arrived = fromHost.take();
 
-    if (restores.load (std::memory_order_relaxed) == restoresSeen)
-        slotState = newSlots;
-}
-
-EditSession::Snapshot EditSession::capture() const
-{
-    const auto now = slots();
-    return { captureSettings (parameters), currentPreset.get(), gainMatch.load (std::memory_order_relaxed),
-             renderOversampling.load (std::memory_order_relaxed), cleanSaturation.load (std::memory_order_relaxed), now.active,
-             now.other };
-}
-
-// Before the message thread looks at the history: a restore from any thread empties it, and
-// steps the host made on its own threads join it, even before their message arrives.
-void EditSession::catchUp()
-{
-    forgetHistoryAfterRestore();
-    handleUpdateNowIfNeeded();
-}
-
-// A restore may come from any thread; the message thread notices it before it next looks at
-// the history, and starts a new one from the restored settings.
-void EditSession::forgetHistoryAfterRestore()
-{
-    const auto restored = restores.load (std::memory_order_acquire);
-
-    if (restored == restoresSeen)
+    if (arrived.empty())
         return;
 
-    restoresSeen = restored;
+    for (auto& entry : arrived)
+    {
+        if (entry.restored)
+            startAfterRestore();
+        else if (! sameEdit (entry.before, entry.after))
+            push ({ std::move (entry.before), std::move (entry.after) });
+    }
+
+    if (openEdits == 0)
+        settled = capture();
+}
+
+void EditSession::startAfterRestore()
+{
+    ++restoresSeen;
     undoSteps.clear();
     redoSteps.clear();
     openEdits = 0;
-    settled = capture();
+    ++changes;
 }
 
 void EditSession::beginEdit()
 {
-    catchUp();
+    takeInFromHost();
 
     if (openEdits++ == 0)
         settled = capture();
@@ -84,7 +69,7 @@ void EditSession::beginEdit()
 
 void EditSession::endEdit()
 {
-    catchUp();
+    takeInFromHost();
 
     if (openEdits == 0 || --openEdits > 0)
         return;
@@ -99,52 +84,20 @@ void EditSession::perform (const std::function<void()>& edit)
     endEdit();
 }
 
-void EditSession::performFromHost (const std::function<void()>& change)
+void EditSession::finishOpenEdits()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        perform (change);
-        return;
-    }
-
-    const auto restoresBefore = restores.load (std::memory_order_acquire);
-    const auto before = capture();
-    change();
-    const auto after = capture();
-
-    {
-        const juce::ScopedLock scoped (hostStepsLock);
-        hostSteps.push_back ({ restoresBefore, { before, after } });
-    }
-
-    triggerAsyncUpdate();
-}
-
-// Steps the host made on its own threads join the history in the order they were made; those
-// made before a restore that came since are dropped with the rest of the old history.
-void EditSession::handleAsyncUpdate()
-{
-    forgetHistoryAfterRestore();
-
-    std::vector<HostStep> arrived;
-    {
-        const juce::ScopedLock scoped (hostStepsLock);
-        arrived.swap (hostSteps);
-    }
-
-    for (auto& hostStep : arrived)
-        if (hostStep.restoresBefore == restoresSeen && ! sameSettings (hostStep.step.before, hostStep.step.after))
-            push (std::move (hostStep.step));
-
     if (openEdits == 0)
-        settled = capture();
+        return;
+
+    openEdits = 0;
+    commit (settled);
 }
 
-void EditSession::commit (const Snapshot& before)
+void EditSession::commit (const SessionMoment& before)
 {
     auto after = capture();
 
-    if (! sameSettings (before, after))
+    if (! sameEdit (before, after))
         push ({ before, after });
 
     settled = std::move (after);
@@ -158,7 +111,7 @@ void EditSession::push (Step step)
         undoSteps.pop_front();
 
     redoSteps.clear();
-    changes.fetch_add (1, std::memory_order_relaxed);
+    ++changes;
 }
 
 PresetStatus EditSession::shown (const PresetStatus& preset) const
@@ -166,40 +119,42 @@ PresetStatus EditSession::shown (const PresetStatus& preset) const
     return preset.name.isEmpty() || presetExists (preset.name) ? preset : PresetStatus {};
 }
 
+// A restore that came in since the history was last looked at wins over the slots written here.
+void EditSession::writeSlots (const SlotState& slots)
+{
+    state.setSlots (slots, restoresSeen);
+}
+
 // Moves from one end of a step to the other: only what the step changed moves, and the rest of
 // the settings stay as they are now.
-void EditSession::show (const Snapshot& from, const Snapshot& to)
+void EditSession::show (const SessionMoment& from, const SessionMoment& to)
 {
     auto settings = captureSettings (parameters);
 
     for (size_t i = 0; i < settings.values.size(); ++i)
-        if (from.settings.values[i] != to.settings.values[i])
-            settings.values[i] = to.settings.values[i];
+        if (from.parameters.values[i] != to.parameters.values[i])
+            settings.values[i] = to.parameters.values[i];
 
-    if (from.gainMatch != to.gainMatch)
-        gainMatch.store (to.gainMatch, std::memory_order_relaxed);
+    if (from.session.switches != to.session.switches)
+        state.setSwitches (to.session.switches);
 
-    if (from.renderOversampling != to.renderOversampling)
-        renderOversampling.store (to.renderOversampling, std::memory_order_relaxed);
+    if (from.session.slots != to.session.slots)
+        writeSlots (to.session.slots);
 
-    if (from.cleanSaturation != to.cleanSaturation)
-        cleanSaturation.store (to.cleanSaturation, std::memory_order_relaxed);
-
-    if (from.activeSlot != to.activeSlot || from.inactive != to.inactive)
-        setSlots ({ to.activeSlot, to.inactive });
-
-    currentPreset.load (shown (from.preset != to.preset ? to.preset : currentPreset.get()), settings, Touch::changedOnes);
+    const auto preset = from.session.preset != to.session.preset ? to.session.preset : state.preset();
+    state.loadPreset (shown (preset), settings, Touch::changedOnes);
 }
 
+// An edit still open that changed something is a step to undo too: undo finishes it first.
 bool EditSession::canUndo()
 {
-    catchUp();
-    return ! undoSteps.empty();
+    takeInFromHost();
+    return ! undoSteps.empty() || (openEdits > 0 && ! sameEdit (settled, capture()));
 }
 
 bool EditSession::canRedo()
 {
-    catchUp();
+    takeInFromHost();
     return ! redoSteps.empty();
 }
 
@@ -213,13 +168,13 @@ void EditSession::redo()
     takeStep (redoSteps, undoSteps, true);
 }
 
-// Shows one end of the last step of a history and moves that step to the other history. Not
-// while an edit is open: it would end on settings it did not start from.
+// Shows one end of the last step of a history and moves that step to the other history.
 void EditSession::takeStep (std::deque<Step>& from, std::deque<Step>& to, bool forward)
 {
-    catchUp();
+    takeInFromHost();
+    finishOpenEdits();
 
-    if (from.empty() || openEdits > 0)
+    if (from.empty())
         return;
 
     auto step = std::move (from.back());
@@ -232,57 +187,46 @@ void EditSession::takeStep (std::deque<Step>& from, std::deque<Step>& to, bool f
 
     to.push_back (std::move (step));
     settled = capture();
-    changes.fetch_add (1, std::memory_order_relaxed);
+    ++changes;
 }
 
 EditSession::Slot EditSession::activeSlot() const
 {
-    return slots().active;
+    return state.slots().bActive ? Slot::b : Slot::a;
 }
 
 std::optional<SlotContents> EditSession::inactiveSlot() const
 {
-    return slots().other;
+    return state.slots().inactive;
 }
 
 void EditSession::switchSlot()
 {
-    catchUp();
+    takeInFromHost();
     const auto before = capture();
-    const SlotContents leaving { before.settings, before.preset };
-    const auto arriving = before.inactive.value_or (leaving);
+    const SlotContents leaving { before.parameters, before.session.preset };
+    const auto arriving = before.session.slots.inactive.value_or (leaving);
 
-    currentPreset.load (shown (arriving.preset), arriving.settings);
-    setSlots ({ before.activeSlot == Slot::a ? Slot::b : Slot::a, leaving });
+    state.loadPreset (shown (arriving.preset), arriving.settings);
+    writeSlots ({ ! before.session.slots.bActive, leaving });
     commit (before);
 }
 
 void EditSession::copySlot (Slot from)
 {
-    catchUp();
+    takeInFromHost();
     const auto before = capture();
-    const SlotContents active { before.settings, before.preset };
+    const SlotContents active { before.parameters, before.session.preset };
 
-    if (from == before.activeSlot)
+    if (from == activeSlot())
     {
-        setSlots ({ before.activeSlot, active });
+        writeSlots ({ before.session.slots.bActive, active });
     }
     else
     {
-        const auto source = before.inactive.value_or (active);
-        currentPreset.load (shown (source.preset), source.settings);
+        const auto source = before.session.slots.inactive.value_or (active);
+        state.loadPreset (shown (source.preset), source.settings);
     }
 
     commit (before);
-}
-
-void EditSession::restore (Slot restoredActive, const std::optional<SlotContents>& inactive)
-{
-    {
-        const juce::ScopedLock scoped (slotsLock);
-        slotState = { restoredActive, inactive };
-        restores.fetch_add (1, std::memory_order_release);
-    }
-
-    changes.fetch_add (1, std::memory_order_relaxed);
 }

@@ -1,38 +1,33 @@
 #pragma once
 
-#include "CurrentPreset.h"
-#include "plugin/SettingSet.h"
+#include "settings/HostHandOver.h"
+#include "settings/SessionState.h"
 
 #include <deque>
 #include <functional>
 #include <optional>
-#include <vector>
 
-// The user's side of the settings: the preset they came from, the two A/B slots and the undo
-// history. Every action of the user's on the settings is one undo step: a whole knob drag, a
-// typed value, a reset, a preset load, an A/B switch or copy, the oversampling choice, the
-// gain-match switch, the render quality, and a program chosen in the host's preset menu. A
-// step records what its action changed; undoing it gives back those values and leaves alone
-// whatever else changed since, by automation, a host program or another control. Automation and restored sessions
-// are never steps; a restored session starts with an empty history.
+// The user's history of the settings: undo, redo and the A/B slots. Every action of the user's
+// on the settings is one undo step: a whole knob drag, a typed value, a reset, a preset load,
+// an A/B switch or copy, the oversampling choice, a switch of the session's, and a program
+// chosen in the host's preset menu. A step records what its action changed; undoing it gives
+// back those values and leaves alone whatever else changed since, by automation, a host
+// program or another control. Automation and restored sessions are never steps; a restored
+// session starts a history of its own.
 //
-// The history lives on the message thread. A host may restore a session or choose a program
-// from a thread of its own: neither waits for the message thread, and no lock is held while
-// the host is called.
-class EditSession : private juce::AsyncUpdater
+// Message thread only. What a host does on its own threads reaches the history through the
+// processor's hand-over, which the session takes in before it next looks at the history.
+class EditSession
 {
 public:
-    EditSession (juce::AudioProcessorValueTreeState& parameters, std::atomic<bool>& gainMatch, std::atomic<int>& renderOversampling,
-                 std::atomic<bool>& cleanSaturation);
-    ~EditSession() override;
+    EditSession (juce::AudioProcessorValueTreeState& parameters, SessionState& state, HostHandOver& fromHost);
+    ~EditSession();
 
     enum class Slot
     {
         a,
         b
     };
-
-    CurrentPreset currentPreset;
 
     // Whether a preset of that name can still be loaded. A step that would show the name of a
     // preset that is gone shows its settings as matching no preset.
@@ -45,12 +40,16 @@ public:
     void endEdit();
     // Runs a whole edit as one step.
     void perform (const std::function<void()>& edit);
-    // A change the user asked the host for, such as a program from its preset menu, which the
-    // host may hand over on a thread of its own: it takes effect at once and becomes one step.
-    void performFromHost (const std::function<void()>& change);
+    // Sets one of the session's switches as one step.
+    template <typename Value>
+    void setSwitch (Value SessionSwitches::* which, Value value)
+    {
+        perform ([&] { state.setSwitch (which, value); });
+    }
 
     bool canUndo();
     bool canRedo();
+    // An edit still open (a drag, a wheel turn) is finished first, as its own step.
     void undo();
     void redo();
 
@@ -62,80 +61,38 @@ public:
     void switchSlot();
     // Copies one slot's settings and preset into the other.
     void copySlot (Slot from);
-
-    // The slot not in use, as a session saves it; nothing while the two have never been told
-    // apart, when the other slot follows the one in use.
+    // The slot not in use; nothing while the two have never been told apart.
     std::optional<SlotContents> inactiveSlot() const;
-    // A restored session: the slot in use and the other one's contents, or nothing when the
-    // session predates the slots or never told them apart. The history starts empty. Any thread.
-    void restore (Slot active, const std::optional<SlotContents>& inactive);
 
-    // Grows with every step, undo, redo and switch, so that an editor can poll it cheaply.
-    juce::uint32 changeCount() const noexcept { return changes.load (std::memory_order_relaxed); }
+    // Grows with every step, undo, redo, switch and restore, so that an editor can poll it cheaply.
+    juce::uint32 changeCount() const noexcept { return changes; }
 
 private:
-    // Everything a step may change.
-    struct Snapshot
-    {
-        SettingSet settings;
-        PresetStatus preset;
-        bool gainMatch = false;
-        int renderOversampling = 0;
-        bool cleanSaturation = false;
-        Slot activeSlot = Slot::a;
-        std::optional<SlotContents> inactive;
-    };
-
     struct Step
     {
-        Snapshot before, after;
+        SessionMoment before, after;
     };
 
-    struct Slots
-    {
-        Slot active = Slot::a;
-        std::optional<SlotContents> other;
-    };
-
-    Snapshot capture() const;
-    Slots slots() const;
-    void setSlots (const Slots&);
-    void commit (const Snapshot& before);
+    SessionMoment capture() const;
+    void takeInFromHost();
+    void startAfterRestore();
+    void finishOpenEdits();
+    void commit (const SessionMoment& before);
     void push (Step step);
-    void show (const Snapshot& from, const Snapshot& to);
+    void show (const SessionMoment& from, const SessionMoment& to);
+    void writeSlots (const SlotState& slots);
     PresetStatus shown (const PresetStatus& preset) const;
     void takeStep (std::deque<Step>& from, std::deque<Step>& to, bool forward);
-    void catchUp();
-    void forgetHistoryAfterRestore();
-    void handleAsyncUpdate() override;
 
     juce::AudioProcessorValueTreeState& parameters;
-    std::atomic<bool>& gainMatch;
-    std::atomic<int>& renderOversampling;
-    std::atomic<bool>& cleanSaturation;
+    SessionState& state;
+    HostHandOver& fromHost;
 
-    // The slots are read by a host's save on its own thread; the lock is held only to copy them.
-    juce::CriticalSection slotsLock;
-    Slots slotState;
-
-    // Message thread only.
-    Snapshot settled;
+    SessionMoment settled;
     int openEdits = 0;
     std::deque<Step> undoSteps, redoSteps;
     juce::uint32 restoresSeen = 0;
-
-    // Steps the host's own threads made, on their way to the message thread, each with the
-    // count of restores it came after.
-    struct HostStep
-    {
-        juce::uint32 restoresBefore = 0;
-        Step step;
-    };
-    juce::CriticalSection hostStepsLock;
-    std::vector<HostStep> hostSteps;
-
-    std::atomic<juce::uint32> restores { 0 };
-    std::atomic<juce::uint32> changes { 0 };
+    juce::uint32 changes = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditSession)
 };

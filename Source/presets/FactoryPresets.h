@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/SettingSet.h"
+#include "settings/SettingSet.h"
 
 #include <array>
 

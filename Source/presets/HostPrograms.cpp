@@ -1,5 +1,4 @@
 #include "HostPrograms.h"
-#include "CurrentPreset.h"
 #include "FactoryPresets.h"
 
 int numPrograms()
@@ -12,21 +11,21 @@ int currentSettingsProgram()
     return (int) factoryPresets.size();
 }
 
-int currentProgramIndex (const CurrentPreset& preset)
+int currentProgramIndex (const PresetStatus& current)
 {
-    const auto name = preset.get().name;
-
     for (int i = 0; i < (int) factoryPresets.size(); ++i)
-        if (name == factoryPresets[(size_t) i].name)
+        if (current.name == factoryPresets[(size_t) i].name)
             return i;
 
     return currentSettingsProgram();
 }
 
-void loadProgram (CurrentPreset& current, int index)
+std::optional<Program> programAt (int index)
 {
     if (const auto* preset = factoryPresetAt (index))
-        current.load ({ preset->name, false }, settingsOf (*preset));
+        return Program { { preset->name, false }, settingsOf (*preset) };
+
+    return std::nullopt;
 }
 
 juce::String programName (int index)

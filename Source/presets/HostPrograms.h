@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "settings/SettingSet.h"
 
-class CurrentPreset;
+#include <optional>
 
 // The host's program list: the factory presets in table order, then one entry that stands for
 // the settings as they are, current while no factory preset is: in a fresh instance, after a
@@ -20,10 +20,16 @@ int numPrograms();
 // presets keep the positions hosts have stored.
 int currentSettingsProgram();
 
-int currentProgramIndex (const CurrentPreset& preset);
+int currentProgramIndex (const PresetStatus& current);
 
-// Loads the factory preset at a position; does nothing for the current settings or a position
-// outside the list.
-void loadProgram (CurrentPreset& current, int index);
+// What choosing a program loads: the factory preset at that position, as just loaded; nothing
+// for the current settings or a position outside the list.
+struct Program
+{
+    PresetStatus preset;
+    SettingSet settings;
+};
+
+std::optional<Program> programAt (int index);
 
 juce::String programName (int index);

@@ -1,6 +1,6 @@
 #include "PresetDocument.h"
-#include "plugin/ParameterLayout.h"
-#include "plugin/UntrustedXml.h"
+#include "settings/ParameterLayout.h"
+#include "settings/UntrustedXml.h"
 
 
 namespace PresetDocument
@@ -36,28 +36,28 @@ juce::Result parse (const void* data, size_t size, std::unique_ptr<juce::XmlElem
     return juce::Result::ok();
 }
 
-juce::Result refusal (const juce::File& file, const juce::String& reason)
+juce::Result refusal (const juce::String& shownName, const juce::String& reason)
 {
-    return juce::Result::fail ("cannot read \"" + file.getFileName() + "\": " + reason);
+    return juce::Result::fail ("cannot read \"" + shownName + "\": " + reason);
 }
 
-juce::Result read (const juce::File& file, std::unique_ptr<juce::XmlElement>& document)
+juce::Result read (const juce::File& file, const juce::String& shownName, std::unique_ptr<juce::XmlElement>& document)
 {
     document.reset();
 
     if (! file.existsAsFile())
-        return refusal (file, "no such file");
+        return refusal (shownName, "no such file");
 
     if (file.getSize() > maximumSize)
-        return refusal (file, "larger than 1 MB");
+        return refusal (shownName, "larger than 1 MB");
 
     juce::MemoryBlock bytes;
 
     if (! file.loadFileAsData (bytes))
-        return refusal (file, "cannot be opened");
+        return refusal (shownName, "cannot be opened");
 
     if (auto result = parse (bytes.getData(), bytes.getSize(), document); result.failed())
-        return refusal (file, result.getErrorMessage());
+        return refusal (shownName, result.getErrorMessage());
 
     return juce::Result::ok();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/SettingSet.h"
+#include "settings/SettingSet.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,11 +22,11 @@ namespace PresetDocument
     juce::Result parse (const void* data, size_t size, std::unique_ptr<juce::XmlElement>& document);
 
     // The same for a file, which must exist and be no larger than maximumSize. The reason
-    // names the file: cannot read "X.xml": not a Norvane preset.
-    juce::Result read (const juce::File& file, std::unique_ptr<juce::XmlElement>& document);
+    // names the file as shown: cannot read "Mix/X.xml": not a Norvane preset.
+    juce::Result read (const juce::File& file, const juce::String& shownName, std::unique_ptr<juce::XmlElement>& document);
 
-    // The reason a preset file was refused, naming the file for a one-line message.
-    juce::Result refusal (const juce::File& file, const juce::String& reason);
+    // The reason a preset file was refused, naming the file as shown, for a one-line message.
+    juce::Result refusal (const juce::String& shownName, const juce::String& reason);
 
     // Writes a document so that the file is either replaced whole or left as it was.
     bool write (const juce::XmlElement& document, const juce::File& target);

@@ -81,7 +81,17 @@ std::vector<PresetEntry> listPresets (const juce::File& folder)
     return entries;
 }
 
-juce::Result loadPreset (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, const PresetEntry& preset)
+namespace
+{
+// How a message names a preset file: by its path inside the folder, else by its own name.
+juce::String shownFileName (const juce::File& file)
+{
+    const auto folder = presetFolder();
+    return file.isAChildOf (folder) ? file.getRelativePathFrom (folder).replaceCharacter ('\\', '/') : file.getFileName();
+}
+} // namespace
+
+juce::Result loadPreset (juce::AudioProcessorValueTreeState& parameters, SessionState& current, const PresetEntry& preset)
 {
     SettingSet settings;
 
@@ -93,15 +103,17 @@ juce::Result loadPreset (juce::AudioProcessorValueTreeState& parameters, Current
     {
         std::unique_ptr<juce::XmlElement> document;
 
-        if (auto result = PresetDocument::read (preset.file, document); result.failed())
+        const auto shownName = shownFileName (preset.file);
+
+        if (auto result = PresetDocument::read (preset.file, shownName, document); result.failed())
             return result;
 
         if (auto result = PresetDocument::readSettings (*document, parameters, defaultSettings (parameters), settings);
             result.failed())
-            return PresetDocument::refusal (preset.file, result.getErrorMessage());
+            return PresetDocument::refusal (shownName, result.getErrorMessage());
     }
 
-    current.load ({ preset.name, false }, settings);
+    current.loadPreset ({ preset.name, false }, presetKeepingQuality (settings, captureSettings (parameters)));
     return juce::Result::ok();
 }
 
@@ -132,7 +144,7 @@ juce::File userPresetFile (const juce::File& folder, const juce::String& name)
     return folder.getChildFile (name + ".xml");
 }
 
-juce::Result savePreset (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, const juce::File& folder,
+juce::Result savePreset (juce::AudioProcessorValueTreeState& parameters, SessionState& current, const juce::File& folder,
                          const juce::String& name)
 {
     if (const auto problem = presetNameProblem (name); problem.isNotEmpty())
@@ -147,14 +159,14 @@ juce::Result savePreset (juce::AudioProcessorValueTreeState& parameters, Current
         || ! PresetDocument::write (*PresetDocument::create (name, captureSettings (parameters), false), file))
         return juce::Result::fail ("cannot write \"" + file.getFileName() + "\"");
 
-    current.set ({ name, false });
+    current.setPreset ({ name, false });
     return juce::Result::ok();
 }
 
 // A subfolder the preset leaves empty goes with it, and so does each folder above it that it
 // leaves empty, up to the preset folder itself, which stays. A folder that holds anything else
 // (another file, a hidden one included) stays as it is.
-juce::Result deletePreset (CurrentPreset& current, const PresetEntry& preset)
+juce::Result deletePreset (SessionState& current, const PresetEntry& preset)
 {
     if (preset.isFactory() || ! preset.file.deleteFile())
         return juce::Result::fail ("cannot delete \"" + preset.file.getFileName() + "\"");
@@ -169,6 +181,6 @@ juce::Result deletePreset (CurrentPreset& current, const PresetEntry& preset)
         folder = folder.getParentDirectory();
     }
 
-    current.set ({});
+    current.setPreset ({});
     return juce::Result::ok();
 }

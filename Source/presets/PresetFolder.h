@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurrentPreset.h"
+#include "settings/SessionState.h"
 #include "FactoryPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -37,9 +37,10 @@ struct PresetEntry
 std::vector<PresetEntry> listPresets (const juce::File& folder);
 
 // Loads a preset as a whole: it sets every parameter it names as a change gesture and the
-// others to their defaults, and becomes the current preset. A file that cannot be loaded
+// others to their defaults, but for the oversampling choice, which stays as it is, and becomes
+// the current preset. A file that cannot be loaded
 // changes nothing and fails with a one-line message naming it.
-juce::Result loadPreset (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, const PresetEntry& preset);
+juce::Result loadPreset (juce::AudioProcessorValueTreeState& parameters, SessionState& current, const PresetEntry& preset);
 
 // Why a name cannot be a user preset's file name, or an empty string if it can.
 juce::String presetNameProblem (const juce::String& name);
@@ -54,8 +55,8 @@ juce::File userPresetFile (const juce::File& folder, const juce::String& name);
 
 // Writes the present settings as a user preset in the folder, in the factory files' format, and
 // makes it the current preset. Replaces an existing file; the caller asks first.
-juce::Result savePreset (juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, const juce::File& folder,
+juce::Result savePreset (juce::AudioProcessorValueTreeState& parameters, SessionState& current, const juce::File& folder,
                          const juce::String& name);
 
 // Deletes a user preset's file; the settings stay, and no preset is current any more.
-juce::Result deletePreset (CurrentPreset& current, const PresetEntry& preset);
+juce::Result deletePreset (SessionState& current, const PresetEntry& preset);

@@ -1,8 +1,8 @@
 #include "PluginProcessor.h"
 #include "editor/PluginEditor.h"
-#include "plugin/ParameterLayout.h"
 #include "presets/HostPrograms.h"
 #include "presets/PresetFolder.h"
+#include "settings/ProcessorState.h"
 
 
 namespace
@@ -53,11 +53,23 @@ bool NorvaneProcessor::isMidiEffect() const { return false; }
 bool NorvaneProcessor::hasEditor() const { return true; }
 // The host's program list is the factory presets and the settings as they are.
 int NorvaneProcessor::getNumPrograms() { return numPrograms(); }
-int NorvaneProcessor::getCurrentProgram() { return currentProgramIndex (session.currentPreset); }
+int NorvaneProcessor::getCurrentProgram() { return currentProgramIndex (sessionState.preset()); }
+
+// The host sees the program's values at once (a VST3 host through the echo), and the edit
+// session gets the change as one step when the message thread next looks.
 void NorvaneProcessor::setCurrentProgram (int index)
 {
-    session.performFromHost ([&] { vst3HostEcho.applyAndEcho (getParameters(), [&] { loadProgram (session.currentPreset, index); }); });
+    const auto program = programAt (index);
+
+    if (! program.has_value())
+        return;
+
+    auto before = captureMoment (apvts, sessionState);
+    const auto settings = presetKeepingQuality (program->settings, before.parameters);
+    vst3HostEcho.applyAndEcho (getParameters(), [&] { sessionState.loadPreset (program->preset, settings); });
+    fromHostThreads.handOverChange (std::move (before), captureMoment (apvts, sessionState));
 }
+
 const juce::String NorvaneProcessor::getProgramName (int index) { return programName (index); }
 void NorvaneProcessor::changeProgramName (int, const juce::String&) {}
 void NorvaneProcessor::setIComponentHandler (Steinberg::FUnknown* handler) { vst3HostEcho.useComponentHandler (handler); }
@@ -89,8 +101,7 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
 {
     const auto preparedControls = controls();
     prepare (engine, sampleRate, maximumExpectedSamplesPerBlock, getTotalNumInputChannels(), preparedControls);
-    shared.runningOversampling.store (engine.preparedMode, std::memory_order_relaxed);
-    publishLatencies (preparedControls);
+    publishPlaybackLatency (preparedControls);
     latencyReport.tellNow (::latencySamples (engine));
     shared.audioRunning.store (true, std::memory_order_relaxed);
 }
@@ -98,30 +109,21 @@ void NorvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
 ChainControls NorvaneProcessor::controls() const noexcept
 {
     const auto load = [] (const std::atomic<float>* parameter) { return parameter->load (std::memory_order_relaxed); };
+    const auto switches = sessionState.switches();
     return { load (inputGainParam),   load (outputGainParam),        load (mixParam),          load (warmthParam),
              load (characterParam),   load (transientSoftnessParam), load (attackSmoothParam), load (spectralTiltParam),
              load (presenceParam),    load (cohesionParam),          load (stereoFocusParam),  (int) load (oversamplingParam),
-             shared.autoGainEnabled.load (std::memory_order_relaxed),
-             shared.renderOversampling.load (std::memory_order_relaxed),
+             switches.gainMatch,
+             switches.renderOversampling,
              isNonRealtime(),
              shared.listeningToDelta.load (std::memory_order_relaxed),
-             shared.cleanSaturation.load (std::memory_order_relaxed) };
+             switches.cleanSaturation };
 }
 
-void NorvaneProcessor::publishLatencies (const ChainControls& blockControls) noexcept
+void NorvaneProcessor::publishPlaybackLatency (const ChainControls& blockControls) noexcept
 {
-    shared.playbackLatencySamples.store (latencyOfMode (engine, blockControls.oversampling, blockControls.cleanSaturation), std::memory_order_relaxed);
-    shared.renderLatencySamples.store (latencyOfMode (engine, reportedMode (blockControls), blockControls.cleanSaturation), std::memory_order_relaxed);
-}
-
-void NorvaneProcessor::setRenderOversampling (int choice)
-{
-    session.perform ([&] { shared.renderOversampling.store (juce::jlimit (0, 2, choice), std::memory_order_relaxed); });
-}
-
-void NorvaneProcessor::setCleanSaturation (bool clean)
-{
-    session.perform ([&] { shared.cleanSaturation.store (clean, std::memory_order_relaxed); });
+    shared.playbackLatencySamples.store (latencyOfMode (engine, blockControls.oversampling, blockControls.cleanSaturation),
+                                         std::memory_order_relaxed);
 }
 
 void NorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -145,7 +147,7 @@ juce::AudioProcessorParameter* NorvaneProcessor::getBypassParameter() const
 
 // A change of the oversampling choices, or the host starting or ending an offline render,
 // switches the engine on the audio thread; the host learns a new latency from the message
-// thread, and the editor what the engine now runs.
+// thread.
 void NorvaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     if (standaloneDeviceKeeper != nullptr)
@@ -154,56 +156,48 @@ void NorvaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
     if (buffer.getNumChannels() < 1 || buffer.getNumSamples() == 0)
         return;
 
-    const auto modeBefore = engine.preparedMode;
     const auto latencyBefore = ::latencySamples (engine);
     const auto blockControls = controls();
     ::process (engine, buffer, blockControls, bypassed, stateRestored.exchange (false, std::memory_order_relaxed));
-    publishLatencies (blockControls);
-
-    if (engine.preparedMode != modeBefore)
-        shared.runningOversampling.store (engine.preparedMode, std::memory_order_relaxed);
+    publishPlaybackLatency (blockControls);
 
     if (const auto latency = ::latencySamples (engine); latency != latencyBefore)
         latencyReport.post (latency);
 }
 
-SessionSettings NorvaneProcessor::sessionSettings() const
-{
-    return { shared.autoGainEnabled.load (std::memory_order_relaxed), bypassParameter->get(),
-             shared.renderOversampling.load (std::memory_order_relaxed), shared.cleanSaturation.load (std::memory_order_relaxed),
-             shared.editorZoom.load (std::memory_order_relaxed),
-             session.currentPreset.get(), session.activeSlot() == EditSession::Slot::b, session.inactiveSlot() };
-}
-
 void NorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writeState (apvts, sessionSettings(), destData);
+    writeState (captureSettings (apvts), bypassParameter->get(), sessionState.get(), destData);
 }
 
 void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto restored = readState (data, sizeInBytes, apvts, sessionSettings());
+    const auto restored = readState (data, sizeInBytes, apvts, sessionState.get());
 
     if (! restored.has_value())
         return;
 
-    shared.autoGainEnabled.store (restored->gainMatch, std::memory_order_relaxed);
-    shared.renderOversampling.store (restored->renderOversampling, std::memory_order_relaxed);
-    shared.cleanSaturation.store (restored->cleanSaturation, std::memory_order_relaxed);
+    if (restored->parameters.has_value())
+        applySettings (apvts, *restored->parameters, Touch::restore);
 
-    // The host learns the restored modes' latency now, before the block that switches to them:
-    // hosts that read the latency after each block would otherwise see the old one first.
-    const auto restoredControls = controls();
-    if (const auto latency = latencyToReport (engine, restoredControls.oversampling, reportedMode (restoredControls), restoredControls.cleanSaturation);
-        latency > 0)
-        latencyReport.tellNow (latency);
+    sessionState.restore (restored->session);
+    fromHostThreads.handOverRestore();
+    tellRestoredLatency();
 
     if (bypassParameter->get() != restored->bypassed)
         bypassParameter->setValueNotifyingHost (restored->bypassed ? 1.0f : 0.0f);
-    shared.editorZoom.store (restored->editorZoom, std::memory_order_relaxed);
-    session.currentPreset.set (restored->preset);
-    session.restore (restored->slotBActive ? EditSession::Slot::b : EditSession::Slot::a, restored->inactiveSlot);
     stateRestored.store (true, std::memory_order_relaxed);
+}
+
+// The host learns the restored modes' latency before the block that switches to them (on the
+// message thread at once): hosts that read the latency after each block would otherwise see the
+// old one first.
+void NorvaneProcessor::tellRestoredLatency()
+{
+    const auto restoredControls = controls();
+    if (const auto latency = latencyToReport (engine, restoredControls.oversampling, reportedMode (restoredControls), restoredControls.cleanSaturation);
+        latency > 0)
+        latencyReport.tell (latency);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

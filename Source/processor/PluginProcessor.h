@@ -3,19 +3,22 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "presets/EditSession.h"
-#include "engine/LatencyReport.h"
+#include "LatencyReport.h"
+#include "SharedWithEditor.h"
 #include "engine/SignalChain.h"
-#include "plugin/ParameterLayout.h"
-#include "plugin/ProcessorState.h"
-#include "plugin/SharedWithEditor.h"
-#include "plugin/StandaloneDeviceKeeper.h"
-#include "plugin/Vst3HostEcho.h"
+#include "hosts/StandaloneDeviceKeeper.h"
+#include "hosts/Vst3HostEcho.h"
+#include "presets/EditSession.h"
+#include "settings/HostHandOver.h"
+#include "settings/ParameterLayout.h"
+#include "settings/SessionState.h"
 
-#include <array>
-#include <atomic>
 #include <memory>
 
+// The host-facing processor, and the one place where threads meet. Each entry point says which
+// thread runs it. A host's own threads (a restore, a program from its menu) set the parameters
+// and the session state at once and hand the rest to the message thread, where the edit
+// session takes it in; nothing of ours waits for another thread.
 class NorvaneProcessor : public juce::AudioProcessor,
                          public juce::VST3ClientExtensions
 {
@@ -24,8 +27,10 @@ public:
     ~NorvaneProcessor() override;
 
     const juce::String getName() const override;
+    // The host's thread, before audio runs.
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    // The audio thread.
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using AudioProcessor::processBlockBypassed;
@@ -34,13 +39,17 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
+    // The message thread.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
+    // Any thread.
     int getNumPrograms() override;
     int getCurrentProgram() override;
+    // Any thread: the program's settings are set at once and become one undo step.
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
+    // Any thread: a save reads what is set now, a restore sets it at once.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -56,16 +65,15 @@ public:
     void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
     juce::AudioProcessorValueTreeState apvts;
+    SessionState sessionState { apvts };
     SharedWithEditor shared;
-    EditSession session { apvts, shared.autoGainEnabled, shared.renderOversampling, shared.cleanSaturation };
 
-    // Chooses the render quality (0 same as playback, 1 2x, 2 4x) as one undo step; message thread.
-    void setRenderOversampling (int choice);
-    // Chooses the warmth stage's saturation, clean or classic, as one undo step; message thread.
-    void setCleanSaturation (bool clean);
+private:
+    HostHandOver fromHostThreads;
 
-    // The signal path, which the processor hands the controls and each block.
-    SignalChain engine;
+public:
+    // The user's history; message thread only.
+    EditSession session { apvts, sessionState, fromHostThreads };
 
     // The bypass that the editor's switch and, but in the LV2, the host's bypass set.
     juce::AudioParameterBool& bypass() noexcept { return *bypassParameter; }
@@ -74,10 +82,12 @@ public:
     const MeterValues& meters() const noexcept { return engine.meterValues; }
 
 private:
+    friend struct ProcessorProbe;
+
     ChainControls controls() const noexcept;
-    void publishLatencies (const ChainControls& blockControls) noexcept;
+    void publishPlaybackLatency (const ChainControls& blockControls) noexcept;
     void process (juce::AudioBuffer<float>& buffer, bool bypassed);
-    SessionSettings sessionSettings() const;
+    void tellRestoredLatency();
 
     std::atomic<float>* inputGainParam = nullptr;
     std::atomic<float>* outputGainParam = nullptr;
@@ -91,6 +101,9 @@ private:
     std::atomic<float>* cohesionParam = nullptr;
     std::atomic<float>* stereoFocusParam = nullptr;
     std::atomic<float>* oversamplingParam = nullptr;
+
+    // The signal path, which the processor hands the controls and each block.
+    SignalChain engine;
 
     std::unique_ptr<juce::AudioParameterBool> bypassParameter = ParameterLayout::createBypassParameter();
     Vst3HostEcho vst3HostEcho;

@@ -90,22 +90,22 @@ TEST_F (EditorBindings, GainMatchClicksTurnTheProcessorFlagOnAndOff)
 
     EditorTestInput::click (ui().gainMatch());
     EXPECT_TRUE (ui().gainMatch().getToggleState());
-    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
+    EXPECT_TRUE (processor.sessionState.switches().gainMatch);
 
     EditorTestInput::click (ui().gainMatch());
     EXPECT_FALSE (ui().gainMatch().getToggleState());
-    EXPECT_FALSE (processor.shared.autoGainEnabled.load());
+    EXPECT_FALSE (processor.sessionState.switches().gainMatch);
 }
 
 TEST_F (EditorBindings, GainMatchShowsTheFlagTheEditorOpensWith)
 {
     processor.editorBeingDeleted (editor.get());
     editor.reset();
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
 
     editor = std::make_unique<NorvaneEditor> (processor);
     EXPECT_TRUE (ui().gainMatch().getToggleState());
-    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
+    EXPECT_TRUE (processor.sessionState.switches().gainMatch);
 }
 
 class EditorReset : public EditorTest, public ::testing::WithParamInterface<bool>
@@ -141,7 +141,7 @@ TEST_P (EditorReset, ReturnsAllTwelveParametersToDefaultAndLeavesGainMatchAlone)
 
     EXPECT_EQ (ui().overlay().oversamplingBox.getText(), "Off");
     EXPECT_TRUE (ui().gainMatch().getToggleState());
-    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
+    EXPECT_TRUE (processor.sessionState.switches().gainMatch);
     EXPECT_EQ (ui().overlay().isVisible(), fromOverlay) << "resetting from the overlay keeps it open";
 }
 

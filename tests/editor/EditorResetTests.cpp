@@ -40,7 +40,7 @@ TEST_F (EditorReset, LeavesTheEditorAndTheHostProgramAsAFreshInstanceHasThem)
     EXPECT_TRUE (samePixels (PixelTest::renderComponent (*editor, 1.0f, juce::Colours::magenta).image, fresh, undo));
     EXPECT_TRUE (processor.session.canUndo()) << "the reset is one step";
     EXPECT_EQ (processor.getCurrentProgram(), freshProcessor.getCurrentProgram());
-    EXPECT_EQ (processor.session.currentPreset.get().name, "");
+    EXPECT_EQ (processor.sessionState.preset().name, "");
 
     freshProcessor.editorBeingDeleted (&freshEditor);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/EditorZoom.h"
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 #include "EditorDriver.h"
 #include "processor/PluginProcessor.h"
 #include "presets/PresetFolder.h"

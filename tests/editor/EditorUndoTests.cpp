@@ -15,6 +15,18 @@ class EditorUndo : public EditorTest
 protected:
     EditSession& session() { return processor.session; }
 
+    // A host's restore of the settings as they are, with the given slots: a history of its own.
+    void restoreSession (SlotState slots = {})
+    {
+        auto restored = processor.sessionState.get();
+        restored.slots = std::move (slots);
+        processor.sessionState.restore (restored);
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
     Knob& knob (const juce::String& id) { return ui().knob (id); }
 
     // A drag as the knob reports it: a start, many moves, an end.
@@ -48,7 +60,7 @@ protected:
     void pressKey (const juce::KeyPress& key) { editor->keyPressed (key); }
 
     SettingSet settings() { return captureSettings (processor.apvts); }
-    bool gainMatch() { return processor.shared.autoGainEnabled.load(); }
+    bool gainMatch() { return processor.sessionState.switches().gainMatch; }
 
     void chooseOversamplingInTheOverlay (int mode)
     {
@@ -119,11 +131,11 @@ TEST_F (EditorUndo, EachGestureIsOneStepThatUndoAndRedoTakeBackAndRepeat)
         setFromHost (IDs::warmth, 5.0f);
         EditorTestInput::click (ui().compareBar().slotAButton);
         setFromHost (IDs::cohesion, 12.0f);
-        session().restore (EditSession::Slot::a, session().inactiveSlot());
+        restoreSession ({ false, session().inactiveSlot() });
 
         const auto before = settings();
         const auto gainMatchBefore = gainMatch();
-        const auto presetBefore = session().currentPreset.get();
+        const auto presetBefore = processor.sessionState.preset();
         gesture.perform();
         const auto after = settings();
         const auto gainMatchAfter = gainMatch();
@@ -135,8 +147,8 @@ TEST_F (EditorUndo, EachGestureIsOneStepThatUndoAndRedoTakeBackAndRepeat)
         pressKey (undoKey());
         EXPECT_EQ (settings(), before);
         EXPECT_EQ (gainMatch(), gainMatchBefore);
-        EXPECT_EQ (session().currentPreset.get().name, presetBefore.name);
-        EXPECT_EQ (session().currentPreset.get().modified, presetBefore.modified);
+        EXPECT_EQ (processor.sessionState.preset().name, presetBefore.name);
+        EXPECT_EQ (processor.sessionState.preset().modified, presetBefore.modified);
         EXPECT_EQ (session().activeSlot(), EditSession::Slot::a);
         EXPECT_FALSE (session().canUndo()) << "one gesture, one step";
 
@@ -152,25 +164,25 @@ TEST_F (EditorUndo, UndoingAPresetLoadGivesBackTheNameAndMarkShownBefore)
 {
     ui().presetBar().choose (presetNamed ("Mix Glue"));
     drag (knob (IDs::warmth), { 61.0 });
-    ASSERT_TRUE (session().currentPreset.get().modified);
+    ASSERT_TRUE (processor.sessionState.preset().modified);
 
     ui().presetBar().choose (presetNamed ("Pad Texture"));
-    EXPECT_EQ (session().currentPreset.get().name, "Pad Texture");
+    EXPECT_EQ (processor.sessionState.preset().name, "Pad Texture");
 
     editor->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)); // nothing to redo yet
     EditorTestInput::click (ui().presetBar().undoButton);
-    EXPECT_EQ (session().currentPreset.get().name, "Mix Glue");
-    EXPECT_TRUE (session().currentPreset.get().modified);
+    EXPECT_EQ (processor.sessionState.preset().name, "Mix Glue");
+    EXPECT_TRUE (processor.sessionState.preset().modified);
     EXPECT_FLOAT_EQ (plainValue (IDs::warmth), 61.0f);
 
     EditorTestInput::click (ui().presetBar().undoButton);
-    EXPECT_FALSE (session().currentPreset.get().modified);
+    EXPECT_FALSE (processor.sessionState.preset().modified);
     EXPECT_FLOAT_EQ (plainValue (IDs::warmth), 30.0f);
 
     EditorTestInput::click (ui().presetBar().redoButton);
     EditorTestInput::click (ui().presetBar().redoButton);
-    EXPECT_EQ (session().currentPreset.get().name, "Pad Texture");
-    EXPECT_FALSE (session().currentPreset.get().modified);
+    EXPECT_EQ (processor.sessionState.preset().name, "Pad Texture");
+    EXPECT_FALSE (processor.sessionState.preset().modified);
 }
 
 // The host's own changes and restored sessions are not the user's edits.
@@ -179,7 +191,7 @@ TEST_F (EditorUndo, AutomationAndRestoresAddNoStepAndARestoreStartsAnEmptyHistor
     processor.setCurrentProgram (3);
     for (int i = 0; i < 20; ++i)
         setFromHost (IDs::warmth, (float) i);
-    session().restore (EditSession::Slot::a, {});
+    restoreSession();
     setFromHost (IDs::warmth, 30.0f);
     EXPECT_FALSE (session().canUndo()) << "automation";
 
@@ -221,7 +233,7 @@ TEST_F (EditorUndo, UndoLeavesWhatChangedSinceTheStepAlone)
     for (const auto& since : changes)
     {
         SCOPED_TRACE (since.name);
-        session().restore (EditSession::Slot::a, {});
+        restoreSession();
         setFromHost (IDs::character, 25.0f);
         drag (knob (IDs::character), { 30.0, 40.0 });
         since.change();
@@ -238,7 +250,7 @@ TEST_F (EditorUndo, UndoLeavesWhatChangedSinceTheStepAlone)
 TEST_F (EditorUndo, AnOversamplingChoiceIsAStepOfItsOwn)
 {
     setFromHost (IDs::character, 25.0f);
-    session().restore (EditSession::Slot::a, {});
+    restoreSession();
     ui().overlay().setVisible (true);
 
     drag (knob (IDs::character), { 40.0 });
@@ -271,32 +283,32 @@ TEST_F (EditorUndo, AProgramChosenInTheHostIsAStepThatRedoBringsBack)
                                     - factoryPresets.begin());
 
     chooseProgramFromAHostThread (tapeConsole);
-    ASSERT_EQ (session().currentPreset.get().name, "Tape Console");
+    ASSERT_EQ (processor.sessionState.preset().name, "Tape Console");
 
     pressKey (undoKey());
     EXPECT_EQ (settings(), beforeTheProgram);
     EXPECT_EQ (session().activeSlot(), EditSession::Slot::b) << "the A/B switch before it stays";
 
     pressKey (redoKey());
-    EXPECT_EQ (session().currentPreset.get().name, "Tape Console");
-    EXPECT_FALSE (session().currentPreset.get().modified);
+    EXPECT_EQ (processor.sessionState.preset().name, "Tape Console");
+    EXPECT_FALSE (processor.sessionState.preset().modified);
 }
 
 // Redo of a step whose preset file is gone: the settings come back, matching no saved preset.
 TEST_F (EditorUndo, RedoOfADeletedPresetFileShowsItsSettingsUnderNoName)
 {
     TestSupport::setParameter (processor, IDs::warmth, 66.0f);
-    ASSERT_TRUE (savePreset (processor.apvts, session().currentPreset, presetFolder(), "Mix/Lead Vox").wasOk());
+    ASSERT_TRUE (savePreset (processor.apvts, processor.sessionState, presetFolder(), "Mix/Lead Vox").wasOk());
     ui().presetBar().choose (presetNamed ("Broadcast"));
     ui().presetBar().choose (presetNamed ("Mix/Lead Vox"));
     const auto leadVox = settings();
 
     pressKey (undoKey());
-    ASSERT_TRUE (deletePreset (session().currentPreset, presetNamed ("Mix/Lead Vox")).wasOk());
+    ASSERT_TRUE (deletePreset (processor.sessionState, presetNamed ("Mix/Lead Vox")).wasOk());
     pressKey (redoKey());
 
     EXPECT_EQ (settings(), leadVox);
-    EXPECT_EQ (session().currentPreset.get().name, "") << "the bar shows \"No preset\", not a file that is gone";
+    EXPECT_EQ (processor.sessionState.preset().name, "") << "the bar shows \"No preset\", not a file that is gone";
 }
 
 // A new edit after an undo starts a new future: the old redo steps are gone.
@@ -332,6 +344,52 @@ TEST_F (EditorUndo, UndoRightAfterAWheelTurnTakesItBack)
     EXPECT_TRUE (session().canUndo()) << "the turn is a step once its editor is gone";
     session().undo();
     EXPECT_FLOAT_EQ (plainValue (IDs::cohesion), start) << "from " << turned;
+}
+
+// Undo or redo while a drag is still held, from the keys or the preset bar's buttons alike: the
+// open drag is finished first, as a step of its own, so undo takes back just that drag and
+// redo brings it back; the step before it stays, and the release adds nothing.
+TEST_F (EditorUndo, UndoDuringAnOpenDragFinishesTheDragFirst)
+{
+    struct Way
+    {
+        const char* name;
+        std::function<void()> undo, redo;
+    };
+
+    const auto clickInTheBar = [this] (juce::Button& button)
+    {
+        ui().presetBar().refresh();
+        EditorTestInput::click (button);
+    };
+    const Way ways[] {
+        { "keys", [this] { pressKey (undoKey()); }, [this] { pressKey (redoKey()); } },
+        { "buttons", [&] { clickInTheBar (ui().presetBar().undoButton); }, [&] { clickInTheBar (ui().presetBar().redoButton); } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        restoreSession();
+        TestSupport::setParameter (processor, IDs::warmth, 10.0f);
+        drag (knob (IDs::warmth), { 20.0 });
+        auto& held = knob (IDs::cohesion);
+        const auto start = plainValue (IDs::cohesion);
+        held.onDragStart();
+        held.setValue (start + 30.0, juce::sendNotificationSync);
+
+        way.undo();
+        EXPECT_FLOAT_EQ (plainValue (IDs::cohesion), start) << "the held drag is taken back";
+        EXPECT_FLOAT_EQ (plainValue (IDs::warmth), 20.0f) << "the step before it stays";
+
+        way.redo();
+        EXPECT_FLOAT_EQ (plainValue (IDs::cohesion), start + 30.0f);
+        held.onDragEnd();
+
+        way.undo();
+        EXPECT_FLOAT_EQ (plainValue (IDs::cohesion), start) << "the release made no step of its own";
+        EXPECT_FLOAT_EQ (plainValue (IDs::warmth), 20.0f);
+    }
 }
 
 // More steps than the history holds: exactly the limit comes back, the newest of them.
@@ -390,8 +448,8 @@ TEST_F (EditorUndo, AutomationDuringAPresetLoadMarksThePresetModified)
         ui().presetBar().choose (presetNamed ("Tape Console"));
         processor.apvts.removeParameterListener (IDs::cohesion, &automation);
 
-        EXPECT_EQ (session().currentPreset.get().name, "Tape Console");
-        EXPECT_EQ (session().currentPreset.get().modified, automate);
+        EXPECT_EQ (processor.sessionState.preset().name, "Tape Console");
+        EXPECT_EQ (processor.sessionState.preset().modified, automate);
     }
 }
 
@@ -409,7 +467,7 @@ TEST_F (EditorUndo, SlotsHoldTwoCompleteSettingsAndCopyEitherWay)
 
     EditorTestInput::click (ui().compareBar().slotAButton);
     EXPECT_EQ (settings(), a);
-    EXPECT_EQ (session().currentPreset.get().name, "Broadcast");
+    EXPECT_EQ (processor.sessionState.preset().name, "Broadcast");
     EXPECT_TRUE (ui().compareBar().slotAButton.getToggleState());
 
     EditorTestInput::click (ui().compareBar().copyAToBButton);
@@ -420,7 +478,7 @@ TEST_F (EditorUndo, SlotsHoldTwoCompleteSettingsAndCopyEitherWay)
     session().undo(); // the copy
     EditorTestInput::click (ui().compareBar().slotBButton);
     EXPECT_EQ (settings(), b);
-    EXPECT_EQ (session().currentPreset.get().name, "Bass Foundation");
+    EXPECT_EQ (processor.sessionState.preset().name, "Bass Foundation");
 
     EditorTestInput::click (ui().compareBar().copyAToBButton); // B is active: copies A over it
     EXPECT_EQ (settings(), a);

@@ -154,11 +154,11 @@ TEST_P (EditorWindow, ClickingGainMatchTogglesTheFlag)
     const auto button = ui().gainMatch().getBounds().getCentre();
     press (button);
     release (button);
-    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
+    EXPECT_TRUE (processor.sessionState.switches().gainMatch);
 
     press (button);
     release (button);
-    EXPECT_FALSE (processor.shared.autoGainEnabled.load());
+    EXPECT_FALSE (processor.sessionState.switches().gainMatch);
 }
 // The same drag in the layout's pixels turns the knob as far at every size: at 200 % each
 // screen pixel moves it half as far. A rotary drag covers the whole range in 250 pixels.

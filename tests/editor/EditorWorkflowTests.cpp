@@ -43,7 +43,7 @@ TEST_F (EditorWorkflow, KeysOtherThanUndoAndRedoPassToTheHostAndChangeNothing)
 
     ui().presetBar().step (1);
     const auto settings = captureSettings (processor.apvts);
-    const auto preset = processor.session.currentPreset.get().name;
+    const auto preset = processor.sessionState.preset().name;
 
     for (const auto& key : { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::spaceKey),
                              juce::KeyPress (juce::KeyPress::leftKey), juce::KeyPress (juce::KeyPress::rightKey),
@@ -52,11 +52,11 @@ TEST_F (EditorWorkflow, KeysOtherThanUndoAndRedoPassToTheHostAndChangeNothing)
     {
         EXPECT_FALSE (editor->keyPressed (key)) << key.getTextDescription() << " is left to the host";
         EXPECT_EQ (captureSettings (processor.apvts), settings) << key.getTextDescription();
-        EXPECT_EQ (processor.session.currentPreset.get().name, preset) << key.getTextDescription();
+        EXPECT_EQ (processor.sessionState.preset().name, preset) << key.getTextDescription();
     }
 
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
-    EXPECT_NE (processor.session.currentPreset.get().name, preset) << "undo took the preset step back";
+    EXPECT_NE (processor.sessionState.preset().name, preset) << "undo took the preset step back";
 }
 
 // No text the editor draws overlaps another text, a control or the meters, and each fits its
@@ -129,7 +129,7 @@ TEST_F (EditorWorkflow, SaveAsTakesAFolderAndNothingLeavesTheUserFolder)
 
     ui().presetBar().saveAs ("Sub/My Vox");
     EXPECT_TRUE (folder.getChildFile ("Sub").getChildFile ("My Vox.xml").existsAsFile());
-    EXPECT_EQ (processor.session.currentPreset.get().name, "Sub/My Vox");
+    EXPECT_EQ (processor.sessionState.preset().name, "Sub/My Vox");
     EXPECT_TRUE (ui().presetBar().getMessage().isEmpty()) << ui().presetBar().getMessage();
 
     const auto entries = listPresets (folder);

@@ -229,7 +229,7 @@ TEST_F (EditorZoomTest, ASessionsSizeIsBroughtIntoTheRange)
 
         NorvaneProcessor reopened;
         reopened.setStateInformation (session.getData(), (int) session.getSize());
-        EXPECT_FLOAT_EQ (reopened.shared.editorZoom.load(), restored) << stored;
+        EXPECT_FLOAT_EQ (reopened.sessionState.editorZoom(), restored) << stored;
     }
 }
 } // namespace

@@ -77,3 +77,27 @@ TEST_F (ListeningSwitchesTest, DeltaIsAListeningAidThatNoRestoreOrUndoTouches)
     EditorTestInput::click (ui().delta());
     EXPECT_FALSE (processor.shared.listeningToDelta.load());
 }
+
+// With both on, the bypass is heard: DELTA stays set but shows as overridden, by the editor's
+// switch and by an LV2 host's own bypass alike, and is itself again once the bypass is off.
+TEST_F (ListeningSwitchesTest, DeltaIsDimmedWhileTheBypassOverridesIt)
+{
+    EditorTestInput::click (ui().delta());
+    EXPECT_EQ (ui().delta().getAlpha(), 1.0f);
+
+    EditorTestInput::click (ui().bypass());
+    EXPECT_TRUE (ui().delta().getToggleState());
+    EXPECT_EQ (ui().delta().getAlpha(), ListeningSwitches::overriddenAlpha);
+
+    EditorTestInput::click (ui().bypass());
+    EXPECT_EQ (ui().delta().getAlpha(), 1.0f);
+
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> block (2, 64);
+    juce::MidiBuffer midi;
+    block.clear();
+    processor.processBlockBypassed (block, midi);
+    editor->followProcessor();
+    EXPECT_EQ (ui().delta().getAlpha(), ListeningSwitches::overriddenAlpha) << "an LV2 host's bypass";
+    processor.releaseResources();
+}

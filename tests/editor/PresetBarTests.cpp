@@ -72,7 +72,7 @@ TEST_F (PresetBarTest, MarkShowsOnlyWhileASettingDiffersFromThePreset)
     EXPECT_EQ (markPixels(), 0) << "no preset chosen";
 
     bar().choose (presetNamed ("Mix Glue"));
-    EXPECT_EQ (processor.session.currentPreset.get().name, "Mix Glue");
+    EXPECT_EQ (processor.sessionState.preset().name, "Mix Glue");
     EXPECT_EQ (markPixels(), 0);
 
     setFromHost (IDs::stereoFocus, -40.0f);
@@ -93,7 +93,7 @@ TEST_F (PresetBarTest, PreviousAndNextStepThroughTheListAndWrapAround)
     for (const auto& [direction, expected] : steps)
     {
         EditorTestInput::click (direction > 0 ? bar().nextButton : bar().previousButton);
-        EXPECT_EQ (processor.session.currentPreset.get().name, expected);
+        EXPECT_EQ (processor.sessionState.preset().name, expected);
     }
 }
 
@@ -115,10 +115,46 @@ TEST_F (PresetBarTest, AFileThatCannotBeLoadedIsReportedInTheBarAndChangesNothin
 
         EXPECT_EQ (bar().getMessage(), "cannot read \"Broken.xml\": not a Norvane preset");
         EXPECT_TRUE (bar().undoButton.isVisible() && bar().redoButton.isVisible()) << "the message leaves undo and redo in place";
-        EXPECT_EQ (processor.session.currentPreset.get().name, "Subtle Glow");
+        EXPECT_EQ (processor.sessionState.preset().name, "Subtle Glow");
         EXPECT_FLOAT_EQ (plainValue (IDs::warmth), warmth);
         file.deleteFile();
     }
+}
+
+// A file that cannot be read, last in the list: stepping onto it from either side goes past it
+// to the next preset that loads, and says once which file it passed, by its folder and name.
+TEST_F (PresetBarTest, StepsPastAFileThatCannotBeReadAndNamesItWithItsFolder)
+{
+    const auto broken = presetFolder().getChildFile ("Mix/Broken.xml");
+    ASSERT_TRUE (broken.getParentDirectory().createDirectory().wasOk());
+    broken.replaceWithText ("<NotOurs/>");
+    const auto message = juce::String ("cannot read \"Mix/Broken.xml\": not a Norvane preset");
+
+    struct Step
+    {
+        const char* from;
+        int direction;
+        const char* lands;
+    };
+
+    for (const auto& step : { Step { "", -1, "Stereo Tightener" }, Step { "Default", -1, "Stereo Tightener" },
+                              Step { "Stereo Tightener", 1, "Default" } })
+    {
+        SCOPED_TRACE (juce::String (step.from) + (step.direction > 0 ? " >" : " <"));
+        if (juce::String (step.from).isEmpty())
+            processor.sessionState.setPreset ({});
+        else
+            bar().choose (presetNamed (step.from));
+
+        EditorTestInput::click (step.direction > 0 ? bar().nextButton : bar().previousButton);
+        EXPECT_EQ (processor.sessionState.preset().name, step.lands);
+        EXPECT_EQ (bar().getMessage(), message);
+
+        EditorTestInput::click (step.direction > 0 ? bar().nextButton : bar().previousButton);
+        EXPECT_NE (processor.sessionState.preset().name, step.lands) << "the next step goes on";
+    }
+
+    broken.getParentDirectory().deleteRecursively();
 }
 
 // An edit under the open editor shows the mark at the bar's next look at the processor, which
@@ -167,14 +203,14 @@ TEST_F (PresetBarTest, AFileThatIsNotUtf8IsRefusedAndChangesNothing)
         bar().choose (presetNamed ("Foreign"));
 
         EXPECT_EQ (bar().getMessage(), "cannot read \"Foreign.xml\": not a Norvane preset");
-        EXPECT_EQ (processor.session.currentPreset.get().name, "Subtle Glow");
+        EXPECT_EQ (processor.sessionState.preset().name, "Subtle Glow");
         EXPECT_EQ (allSettings(), before);
     }
 
     ASSERT_TRUE (file.replaceWithText (OtherEncodings::presetDocument ("UTF-8")));
     bar().choose (presetNamed ("Foreign"));
     EXPECT_EQ (bar().getMessage(), "");
-    EXPECT_EQ (processor.session.currentPreset.get().name, "Foreign");
+    EXPECT_EQ (processor.sessionState.preset().name, "Foreign");
     EXPECT_FLOAT_EQ (plainValue (IDs::warmth), findFactoryPreset ("Tape Console")->warmth);
     file.deleteFile();
 }
@@ -184,7 +220,7 @@ TEST_F (PresetBarTest, GainMatchAndTheBarFollowARestoredState)
 {
     NorvaneProcessor session;
     session.setCurrentProgram (12);
-    session.shared.autoGainEnabled = true;
+    session.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
     TestSupport::setParameter (session, IDs::cohesion, 5.0f);
     juce::MemoryBlock block;
     session.getStateInformation (block);
@@ -194,8 +230,8 @@ TEST_F (PresetBarTest, GainMatchAndTheBarFollowARestoredState)
     bar().refresh();
 
     EXPECT_TRUE (ui().gainMatch().getToggleState());
-    EXPECT_TRUE (processor.shared.autoGainEnabled.load()) << "following is not writing";
-    EXPECT_EQ (processor.session.currentPreset.get().name, "Mix Glue");
+    EXPECT_TRUE (processor.sessionState.switches().gainMatch) << "following is not writing";
+    EXPECT_EQ (processor.sessionState.preset().name, "Mix Glue");
     EXPECT_GT (markPixels(), 4);
 }
 
@@ -298,4 +334,18 @@ TEST_F (PresetBarTest, APluginSaysNothingWhenItsHostStopsTheAudio)
     for (int i = 0; i < 20; ++i)
         bar().refresh();
     EXPECT_EQ (bar().getStatus(), "");
+}
+
+// The Standalone plays live and never renders offline: its render quality row is greyed, with
+// the reason on it. A plug-in's is a live choice.
+TEST_F (PresetBarStatus, TheStandaloneGreysTheRenderQualityItNeverUses)
+{
+    auto& standaloneRow = EditorDriver (editor).overlay().renderBox;
+    EXPECT_FALSE (standaloneRow.isEnabled());
+    EXPECT_TRUE (standaloneRow.getTooltip().contains ("never renders offline"));
+
+    NorvaneProcessor plugin;
+    NorvaneEditor pluginEditor (plugin);
+    EXPECT_TRUE (EditorDriver (pluginEditor).overlay().renderBox.isEnabled());
+    plugin.editorBeingDeleted (&pluginEditor);
 }

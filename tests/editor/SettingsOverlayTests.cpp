@@ -180,7 +180,7 @@ TEST_F (SettingsOverlayTest, RenderQualityIsOneStepAndTheLatencyShowsBothFigures
     const auto offLatency = processor.getLatencySamples();
 
     overlay.renderBox.setSelectedItemIndex (2, juce::sendNotificationSync);
-    EXPECT_EQ (processor.shared.renderOversampling.load(), 2);
+    EXPECT_EQ (processor.sessionState.switches().renderOversampling, 2);
     ASSERT_TRUE (processor.session.canUndo());
 
     // Prepared again, as a host reactivating the plug-in, which tells the host the latency at once.
@@ -192,7 +192,7 @@ TEST_F (SettingsOverlayTest, RenderQualityIsOneStepAndTheLatencyShowsBothFigures
 
     processor.session.undo();
     editor->followProcessor();
-    EXPECT_EQ (processor.shared.renderOversampling.load(), 0);
+    EXPECT_EQ (processor.sessionState.switches().renderOversampling, 0);
     EXPECT_EQ (overlay.renderBox.getSelectedItemIndex(), 0);
     processor.releaseResources();
 }
@@ -209,14 +209,14 @@ TEST_F (SettingsOverlayTest, SaturationRowChoosesTheInstancesSaturationAsOneStep
     EXPECT_GT (box.getY(), ui().overlay().renderBox.getBottom());
 
     box.setSelectedItemIndex (1, juce::sendNotificationSync);
-    EXPECT_FALSE (processor.shared.cleanSaturation.load());
+    EXPECT_FALSE (processor.sessionState.switches().cleanSaturation);
 
     processor.session.undo();
     editor->followProcessor();
-    EXPECT_TRUE (processor.shared.cleanSaturation.load());
+    EXPECT_TRUE (processor.sessionState.switches().cleanSaturation);
     EXPECT_EQ (box.getSelectedItemIndex(), 0);
 
-    processor.shared.cleanSaturation = false; // as a restored session from before the choice
+    processor.sessionState.setSwitch (&SessionSwitches::cleanSaturation, (bool) (false)); // as a restored session from before the choice
     editor->followProcessor();
     EXPECT_EQ (box.getSelectedItemIndex(), 1);
 }

@@ -61,7 +61,7 @@ TEST_F (StageMetersPaint, SitInTheTopRowsEmptyMiddle)
 
 TEST_F (StageMetersPaint, SilenceDrawsNoBarsAndNoCorrection)
 {
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
     play (0.0f);
     EXPECT_EQ (accentPixels (draw(), meterArea), 0);
 }
@@ -96,7 +96,7 @@ TEST_F (StageMetersPaint, CorrectionShowsOnlyWhileGainMatchingIsOn)
 
     for (const auto on : { false, true })
     {
-        processor.shared.autoGainEnabled = on;
+        processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (on));
         play (0.5f, -1, 100.0f);
         const auto drawn = draw();
         EXPECT_EQ (PixelTest::countNear (drawn, matchRow, Colors::mint, 12) > 0, on) << on;

@@ -155,7 +155,7 @@ TEST (AutoGain, SwitchedOffLeavesOutputAndStateUntouchedAndResumes)
     NorvaneProcessor processor;
     setParameter (processor, "warmth", 80.0f);
     processor.prepareToPlay (rate, blockSize);
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
     auto& matching = ProcessorProbe (processor).gainMatching();
 
     const auto input = testSignal (2, (int) rate * 6, rate);
@@ -164,7 +164,7 @@ TEST (AutoGain, SwitchedOffLeavesOutputAndStateUntouchedAndResumes)
     const auto indexAtSwitchOff = matching.autoGainIndex;
     EXPECT_NE (valueAtSwitchOff, 1.0);
 
-    processor.shared.autoGainEnabled = false;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (false));
     NorvaneProcessor reference;
     setParameter (reference, "warmth", 80.0f);
     reference.prepareToPlay (rate, blockSize);
@@ -181,7 +181,7 @@ TEST (AutoGain, SwitchedOffLeavesOutputAndStateUntouchedAndResumes)
     EXPECT_EQ (matching.autoGainIndex, indexAtSwitchOff);
     EXPECT_EQ (maxDifference (switchedOff, neverOn), 0.0f) << "off is bit-identical to a chain without the step";
 
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
     processInBlocks (processor, tail, blockSize);
     EXPECT_EQ (matching.autoGainIndex, (indexAtSwitchOff + 4000) % matching.autoGainWindowLength);
 }

@@ -30,7 +30,7 @@ TEST (BlockChain, EmptyBlocksChangeNothing)
     processor.processBlock (noChannels, midi);
 
     EXPECT_EQ (ProcessorProbe (processor).inputGainSmoother().target, 0.0f);
-    EXPECT_EQ (processor.shared.runningOversampling.load(), 0);
+    EXPECT_EQ (ProcessorProbe (processor).runningMode(), 0);
     EXPECT_EQ (processor.getLatencySamples(), ProcessorProbe (processor).dryPath().dryDelaySamples);
     EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayWritePos, 0);
 }
@@ -155,7 +155,7 @@ TEST (BlockChain, OversamplingChangeSwitchesInsideTheNextBlock)
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
 
-    EXPECT_EQ (processor.shared.runningOversampling.load(), 1);
+    EXPECT_EQ (ProcessorProbe (processor).runningMode(), 1);
     EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelaySamples, latencyOfMode (1));
     EXPECT_FLOAT_EQ (ProcessorProbe (processor).inputGainSmoother().current, 9.0f) << "smoothers jump to the present values";
     EXPECT_EQ (ProcessorProbe (processor).dryPath().dryDelayWritePos, 400) << "the delay line restarted from position 0, at the oversampled rate";

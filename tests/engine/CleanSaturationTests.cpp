@@ -24,7 +24,7 @@ juce::AudioBuffer<float> throughPreset (const char* preset, int mode, bool clean
     NorvaneProcessor processor;
     useChannels (processor, 1);
     applySettings (processor.apvts, settingsOf (*findFactoryPreset (preset)));
-    processor.shared.cleanSaturation = clean;
+    processor.sessionState.setSwitch (&SessionSwitches::cleanSaturation, (bool) (clean));
     prepareInMode (processor, hostRate, 512, mode);
     return processInBlocks (processor, input, 512);
 }
@@ -90,7 +90,7 @@ TEST (CleanSaturation, SoundsAsTheClassicOneWhereTheCurveIsNearlyStraight)
                 useChannels (processor, 1);
                 setParameter (processor, "warmth", setting.warmth);
                 setParameter (processor, "character", setting.character);
-                processor.shared.cleanSaturation = clean;
+                processor.sessionState.setSwitch (&SessionSwitches::cleanSaturation, (bool) (clean));
                 prepareInMode (processor, hostRate, 512, mode);
                 const auto input = sine (1, 24000, hz, hostRate, 0.01f); // -40 dBFS
                 return magnitudeAt (processInBlocks (processor, input, 512), 0, hz, hostRate, 9600);
@@ -133,7 +133,7 @@ TEST (CleanSaturation, AddsAFewSamplesOfLatencyAtMost)
         const auto latency = [mode] (bool clean)
         {
             NorvaneProcessor processor;
-            processor.shared.cleanSaturation = clean;
+            processor.sessionState.setSwitch (&SessionSwitches::cleanSaturation, (bool) (clean));
             prepareInMode (processor, hostRate, 512, mode);
             return processor.getLatencySamples();
         };
@@ -155,7 +155,7 @@ TEST (CleanSaturation, SwitchingFadesInsteadOfClicking)
         NorvaneProcessor processor;
         useChannels (processor, 1);
         applySettings (processor.apvts, settingsOf (*findFactoryPreset ("Tape Console")));
-        processor.shared.cleanSaturation = ! toClean;
+        processor.sessionState.setSwitch (&SessionSwitches::cleanSaturation, (bool) (! toClean));
         processor.prepareToPlay (hostRate, blockSize);
 
         auto output = input;
@@ -163,7 +163,7 @@ TEST (CleanSaturation, SwitchingFadesInsteadOfClicking)
         for (int b = 0; b < 96; ++b)
         {
             if (b == 40)
-                processor.setCleanSaturation (toClean);
+                processor.session.setSwitch (&SessionSwitches::cleanSaturation, toClean);
 
             juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 1, b * blockSize, blockSize);
             processor.processBlock (block, midi);
@@ -177,7 +177,7 @@ TEST (CleanSaturation, SwitchingFadesInsteadOfClicking)
         for (int i = 30 * blockSize; i < 60 * blockSize; ++i)
             ASSERT_LE (std::abs (samples[i] - samples[i - 1]), largestStep) << "sample " << i << (toClean ? ", to clean" : ", to classic");
 
-        EXPECT_EQ (processor.shared.cleanSaturation.load(), toClean);
+        EXPECT_EQ (processor.sessionState.switches().cleanSaturation, toClean);
         EXPECT_EQ (ProcessorProbe (processor).warmthCompressor().clean, toClean);
     }
 }

@@ -26,7 +26,7 @@ juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const Ra
         engageEveryStage (processor, StandardStages::strong);
     setParameter (processor, "mix", l.mix);
     setParameter (processor, "outputGain", l.outputGain);
-    processor.shared.autoGainEnabled = l.gainMatch;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (l.gainMatch));
     processor.shared.listeningToDelta = l.delta;
     chooseOversampling (processor, c.mode);
     processor.prepareToPlay (c.rate, blockSize);

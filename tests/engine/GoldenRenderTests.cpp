@@ -115,8 +115,8 @@ juce::AudioBuffer<float> render (const RenderCase& c)
     setParameter (processor, "outputGain", 2.5f);
     setParameter (processor, "mix", 85.0f);
     chooseOversampling (processor, c.mode);
-    processor.shared.autoGainEnabled = true;
-    processor.shared.cleanSaturation = c.clean;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
+    processor.sessionState.setSwitch (&SessionSwitches::cleanSaturation, (bool) (c.clean));
 
     if (c.numChannels == 1)
         useChannels (processor, 1);

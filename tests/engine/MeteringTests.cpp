@@ -1,5 +1,5 @@
 #include "EngineTestUtils.h"
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 #include "ProcessorProbe.h"
 #include "SineProbe.h"
 
@@ -305,7 +305,7 @@ TEST (MeterGainMatching, ReadsTheCorrectionWhileOn)
     {
         NorvaneProcessor processor;
         setParameter (processor, IDs::warmth, 100.0f);
-        processor.shared.autoGainEnabled = on;
+        processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (on));
         processor.prepareToPlay (44100.0, 512);
         processTone (processor, 2, 44100.0, 512, minusSixDb, 3.0);
 

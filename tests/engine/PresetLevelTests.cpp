@@ -43,7 +43,7 @@ TEST_P (FactoryPresetLevel, GainMatchingReturnsTheOutputToTheInputLevel)
     {
         NorvaneProcessor processor;
         applySettings (processor.apvts, settingsOf (GetParam()));
-        processor.shared.autoGainEnabled = matched;
+        processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (matched));
         processor.prepareToPlay (rate, 512);
         const auto output = processInBlocks (processor, input, 512);
 

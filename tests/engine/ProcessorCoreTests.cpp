@@ -77,10 +77,10 @@ TEST (ProcessorConstruction, StartsUnpreparedWithDefaults)
 {
     NorvaneProcessor processor;
 
-    EXPECT_EQ (processor.shared.runningOversampling.load(), 0);
+    EXPECT_EQ (ProcessorProbe (processor).runningMode(), 0);
     EXPECT_EQ (ProcessorProbe (processor).preparedSampleRate(), 44100.0);
     EXPECT_EQ (ProcessorProbe (processor).preparedBlockSize(), 512);
-    EXPECT_FALSE (processor.shared.autoGainEnabled.load());
+    EXPECT_FALSE (processor.sessionState.switches().gainMatch);
     EXPECT_EQ (ProcessorProbe (processor).oversampler2x(), nullptr);
     EXPECT_EQ (ProcessorProbe (processor).oversampler4x(), nullptr);
     EXPECT_EQ (ProcessorProbe (processor).dryPath().dryBuffer.getNumChannels(), 0);

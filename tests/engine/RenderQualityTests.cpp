@@ -1,4 +1,5 @@
 #include "SineProbe.h"
+#include "ProcessorProbe.h"
 
 #include <functional>
 
@@ -47,7 +48,7 @@ void useBusySettings (NorvaneProcessor& processor)
                                      { "spectralTilt", 20.0f }, { "cohesion", 50.0f }, { "stereoFocus", 25.0f }, { "mix", 70.0f } })
         setParameter (processor, id, value);
 
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
 }
 
 using Settings = std::function<void (NorvaneProcessor&)>;
@@ -57,7 +58,7 @@ Played play (const juce::AudioBuffer<float>& input, const QualityCase& c, int pl
 {
     NorvaneProcessor processor;
     settings (processor);
-    processor.shared.renderOversampling = render;
+    processor.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (render));
     processor.setNonRealtime (offline);
     prepareInMode (processor, c.rate, c.blockSize, playback);
     auto audio = processInBlocks (processor, input, c.blockSize);
@@ -119,7 +120,7 @@ TEST_P (RenderQuality, TheHostsBypassGivesTheInputDelayedByTheReportedLatency)
     {
         NorvaneProcessor processor;
         useBusySettings (processor);
-        processor.shared.renderOversampling = c.render;
+        processor.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (c.render));
         processor.setNonRealtime (offline);
         prepareInMode (processor, c.rate, c.blockSize, c.playback);
 
@@ -149,21 +150,21 @@ TEST (RenderQualitySwitch, ARenderStartsFromRestAndPlaybackResumesAsBefore)
 
     NorvaneProcessor processor;
     useBusySettings (processor);
-    processor.shared.renderOversampling = c.render;
+    processor.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (c.render));
     prepareInMode (processor, c.rate, c.blockSize, c.playback);
     const auto latency = processor.getLatencySamples();
 
     processInBlocks (processor, before, c.blockSize);
     processor.setNonRealtime (true);
     const auto rendered = processInBlocks (processor, during, c.blockSize);
-    EXPECT_EQ (processor.engine.preparedMode, 2);
+    EXPECT_EQ (ProcessorProbe (processor).runningMode(), 2);
     processor.setNonRealtime (false);
     const auto resumed = processInBlocks (processor, after, c.blockSize);
 
     EXPECT_EQ (maxDifference (rendered, play (during, c, c.playback, c.render, true).audio), 0.0f);
     EXPECT_EQ (maxDifference (resumed, play (after, c, c.playback, c.render, false).audio), 0.0f);
     EXPECT_EQ (processor.getLatencySamples(), latency);
-    EXPECT_EQ (::latencySamples (processor.engine), latency);
+    EXPECT_EQ (::latencySamples (ProcessorProbe (processor).engine), latency);
 }
 
 // With render "same as playback", an offline render is the real-time playback, bit for bit.
@@ -216,7 +217,7 @@ TEST (RenderQualitySwitch, TheMetersReadTheSameWhileHeld)
     {
         NorvaneProcessor processor;
         useBusySettings (processor);
-        processor.shared.renderOversampling = render;
+        processor.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (render));
         prepareInMode (processor, c.rate, c.blockSize, c.playback);
         processInBlocks (processor, input, c.blockSize);
         const auto snapshot = readMeters (processor.meters());

@@ -1,6 +1,7 @@
 #include "HostedPlugin.h"
 #include "ReferenceRender.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace
@@ -112,6 +113,33 @@ TEST_P (HostLatency, OversamplingChangeWhileProcessingIsReportedToTheHost)
         << "the host was not told that the latency changed";
 
     plugin->removeListener (&watcher);
+    plugin->releaseResources();
+}
+
+// Oversampling is the instance's, not a preset's: a program chosen from the host's menu at 4x
+// plays on at 4x, with 4x's latency, and sets every other parameter.
+TEST_P (HostLatency, AProgramKeepsTheOversamplingChoice)
+{
+    plugin->prepareToPlay (48000.0, 512);
+    oversampling->setValueNotifyingHost (1.0f);
+    ASSERT_TRUE (hostSeesLatencyWhilePlaying (latencies[2])) << "host sees " << plugin->getLatencySamples();
+
+    std::vector<juce::String> programs;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        programs.push_back (plugin->getProgramName (i));
+    const auto tapeConsole = (int) (std::find (programs.begin(), programs.end(), "Tape Console") - programs.begin());
+    ASSERT_LT (tapeConsole, (int) programs.size());
+
+    // Blocks and messages enough for a change of mode to reach the host, were there one.
+    plugin->setCurrentProgram (tapeConsole);
+    int rounds = 0;
+    runMessagesUntil ([&] {
+        processSilence (*plugin.instance, 512);
+        return ++rounds == 20;
+    });
+
+    EXPECT_EQ (plugin->getLatencySamples(), latencies[2]);
+    EXPECT_FLOAT_EQ (oversampling->getValue(), 1.0f);
     plugin->releaseResources();
 }
 

@@ -1,4 +1,4 @@
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>

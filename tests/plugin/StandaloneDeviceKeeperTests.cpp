@@ -1,4 +1,4 @@
-#include "plugin/StandaloneDeviceKeeper.h"
+#include "hosts/StandaloneDeviceKeeper.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +153,7 @@ void FakeServer::fail()
 class FakeDeviceType final : public juce::AudioIODeviceType
 {
 public:
-    explicit FakeDeviceType (FakeServer& s) : juce::AudioIODeviceType ("Test"), server (s) {}
+    explicit FakeDeviceType (FakeServer& s) : juce::AudioIODeviceType ("JACK"), server (s) {}
 
     void scanForDevices() override {}
     juce::StringArray getDeviceNames (bool) const override
@@ -260,24 +260,27 @@ TEST (StandaloneDeviceKeeper, LeavesADeviceStillStoppingOnTheServersThreadUntilI
 }
 
 // A JACK server that quits before the device has activated its client may never tell the device,
-// which goes on saying it plays and shows no channel. The keeper waits a while, then takes a device
-// that shows no channel, sends no block and whose server is no longer listed as lost, and opens
-// it again once the server is back, with as many channels as it was asked for. A device short of
-// any of these is left as it is: one with connected ports has an active client, which its server
-// tells when it quits.
+// which goes on saying it plays and shows no channel. The keeper waits about two seconds (at its
+// two looks a second), then takes a device that shows no channel, sends no block and whose server
+// is no longer listed as lost, and opens it again once the server is back, with as many channels
+// as it was asked for. A device short of any of these is left as it is: one with connected ports
+// has an active client, which its server tells when it quits, and one whose server is listed
+// again may still be served by it.
 TEST (StandaloneDeviceKeeper, TakesADeviceThatSaysItPlaysButSendsNothingFromAServerThatIsGoneAsLost)
 {
     struct Case
     {
         const char* what;
         bool serverVanishesWhileOpening, told, channelsConnected, serverVanishesLater, listingMissesIt, blocksCome, lost;
+        bool serverListedAgain = false;
     };
 
     for (const auto& c : { Case { "the server vanished while the device opened", true, true, false, false, false, false, true },
                            Case { "the server vanished while the device opened, untold", true, false, false, false, false, false, false },
                            Case { "the server vanished after the device connected its ports", false, true, true, true, false, false, false },
                            Case { "the server is listed but sends no blocks", false, true, false, false, false, false, false },
-                           Case { "blocks come but a listing misses the server", false, true, false, false, true, true, false } })
+                           Case { "blocks come but a listing misses the server", false, true, false, false, true, true, false },
+                           Case { "the server vanished while the device opened, and is listed again", true, true, false, false, false, false, false, true } })
     {
         SCOPED_TRACE (c.what);
         FakeServer server;
@@ -295,18 +298,17 @@ TEST (StandaloneDeviceKeeper, TakesADeviceThatSaysItPlaysButSendsNothingFromASer
             server.vanish();
         server.toldItsClients = c.told && ! server.running;
         server.listingMissesIt = c.listingMissesIt;
+        if (c.serverListedAgain)
+            server.running = true;
 
-        for (int look = 1; look < StandaloneDeviceKeeper::quietLooksBeforeLost; ++look)
-        {
-            keeper.keep (devices);
-            ASSERT_EQ (devices.getCurrentAudioDevice(), device) << "closed before it was quiet for long, at look " << look;
-        }
-
-        for (int look = 0; look < 3; ++look)
+        // Looks at the keeper's pace until the device is closed, or for a minute.
+        int looks = 0;
+        while (looks < 120 && devices.getCurrentAudioDevice() == device)
         {
             if (c.blocksCome)
                 keeper.countBlock();
             keeper.keep (devices);
+            ++looks;
         }
 
         if (! c.lost)
@@ -317,6 +319,7 @@ TEST (StandaloneDeviceKeeper, TakesADeviceThatSaysItPlaysButSendsNothingFromASer
         }
 
         EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "the silent device is still held";
+        EXPECT_NEAR (looks * StandaloneDeviceKeeper::lookMilliseconds / 1000.0, 2.0, 0.5) << "seconds quiet before it counts as lost";
         EXPECT_TRUE (waiting) << "the wait for the device is not shown";
         server.comeBackRefusing (0);
         server.connectsNoPort = false;

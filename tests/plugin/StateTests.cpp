@@ -1,6 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "Processing.h"
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 #include "presets/PresetFolder.h"
 
 #include <gtest/gtest.h>
@@ -81,13 +81,13 @@ const Values nonDefaultValues {
 void makeNonDefault (NorvaneProcessor& processor)
 {
     setParameters (processor, nonDefaultValues);
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
 }
 
 void expectNonDefault (NorvaneProcessor& processor)
 {
     expectValues (processor, nonDefaultValues);
-    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
+    EXPECT_TRUE (processor.sessionState.switches().gainMatch);
 }
 }
 
@@ -95,7 +95,7 @@ TEST (PluginState, RoundTripReproducesEveryValueAndBothSettings)
 {
     NorvaneProcessor source;
     setParameters (source, nonDefaultValues);
-    source.shared.autoGainEnabled = true;
+    source.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
 
     NorvaneProcessor restored;
     restoreState (restored, saveState (source));
@@ -103,7 +103,7 @@ TEST (PluginState, RoundTripReproducesEveryValueAndBothSettings)
     const auto restoredValues = valuesOf (restored);
     ASSERT_EQ (restoredValues.size(), 12u);
     expectValues (restored, nonDefaultValues);
-    EXPECT_TRUE (restored.shared.autoGainEnabled.load());
+    EXPECT_TRUE (restored.sessionState.switches().gainMatch);
 }
 
 // A session saved by version 1.0.0 and kept as it was written: hosts hand such blocks back
@@ -120,7 +120,7 @@ TEST (PluginState, SessionSavedByTheFirstReleaseOpensUnchanged)
                                { IDs::warmth, 47.0f },        { IDs::character, -38.0f },   { IDs::transientSoftness, 22.0f },
                                { IDs::attackSmooth, 81.0f },  { IDs::spectralTilt, -64.0f }, { IDs::presence, 3.7f },
                                { IDs::cohesion, 55.0f },      { IDs::stereoFocus, -17.0f }, { IDs::oversampling, 2.0f } });
-    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
+    EXPECT_TRUE (processor.sessionState.switches().gainMatch);
 
     EXPECT_EQ (saveState (processor), session) << "the same settings are now saved differently";
 }
@@ -143,21 +143,21 @@ TEST (PluginState, SessionAndPresetFileOfVersion110OpenWithTheirSettingsSlotsAnd
     ASSERT_TRUE (fixtures.getChildFile ("session-1.1.0.state").loadFileAsData (session));
 
     NorvaneProcessor processor;
-    processor.shared.renderOversampling = 2;
+    processor.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (2));
     restoreState (processor, session);
     EXPECT_EQ (saveState (processor), session) << "the same session is now saved differently";
-    EXPECT_EQ (processor.shared.renderOversampling.load(), 0) << "the session renders as it plays";
-    EXPECT_FALSE (processor.shared.cleanSaturation.load()) << "a session from before the choice keeps the classic saturation";
+    EXPECT_EQ (processor.sessionState.switches().renderOversampling, 0) << "the session renders as it plays";
+    EXPECT_FALSE (processor.sessionState.switches().cleanSaturation) << "a session from before the choice keeps the classic saturation";
 
     expectValues (processor, slotB);
     EXPECT_EQ (processor.session.activeSlot(), EditSession::Slot::b);
-    EXPECT_EQ (processor.session.currentPreset.get(), (PresetStatus { "Mix/Lead Vox", false }));
-    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
-    EXPECT_FLOAT_EQ (processor.shared.editorZoom.load(), 1.5f);
+    EXPECT_EQ (processor.sessionState.preset(), (PresetStatus { "Mix/Lead Vox", false }));
+    EXPECT_TRUE (processor.sessionState.switches().gainMatch);
+    EXPECT_FLOAT_EQ (processor.sessionState.editorZoom(), 1.5f);
 
     processor.session.switchSlot();
     expectValues (processor, slotA);
-    EXPECT_EQ (processor.session.currentPreset.get(), (PresetStatus { "Tape Console", true }));
+    EXPECT_EQ (processor.sessionState.preset(), (PresetStatus { "Tape Console", true }));
 
     const auto folder = juce::File::createTempFile ("presets");
     ASSERT_TRUE (folder.getChildFile ("Mix").createDirectory().wasOk());
@@ -166,10 +166,13 @@ TEST (PluginState, SessionAndPresetFileOfVersion110OpenWithTheirSettingsSlotsAnd
     const auto leadVox = std::find_if (entries.begin(), entries.end(), [] (const PresetEntry& entry) { return entry.name == "Mix/Lead Vox"; });
     ASSERT_NE (leadVox, entries.end());
 
+    // The file's oversampling (4x) is read and left aside: a preset leaves the instance's choice.
     NorvaneProcessor loading;
-    ASSERT_TRUE (loadPreset (loading.apvts, loading.session.currentPreset, *leadVox).wasOk());
-    expectValues (loading, slotB);
-    EXPECT_EQ (loading.session.currentPreset.get(), (PresetStatus { "Mix/Lead Vox", false }));
+    ASSERT_TRUE (loadPreset (loading.apvts, loading.sessionState, *leadVox).wasOk());
+    auto asLoaded = slotB;
+    asLoaded[IDs::oversampling] = 0.0f;
+    expectValues (loading, asLoaded);
+    EXPECT_EQ (loading.sessionState.preset(), (PresetStatus { "Mix/Lead Vox", false }));
     folder.deleteRecursively();
 }
 
@@ -182,14 +185,14 @@ TEST (PluginState, FreshInstanceRoundTripKeepsDefaults)
     restoreState (restored, saveState (source));
 
     EXPECT_EQ (valuesOf (restored), valuesOf (source));
-    EXPECT_FALSE (restored.shared.autoGainEnabled.load());
+    EXPECT_FALSE (restored.sessionState.switches().gainMatch);
 }
 
 TEST (PluginState, BlockHoldsTheParameterTreeWithBothSettingsAsRootAttributes)
 {
     NorvaneProcessor processor;
     setParameter (processor, IDs::warmth, 42.0f);
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
     setParameter (processor, IDs::oversampling, 2.0f);
 
     const auto block = saveState (processor);
@@ -215,7 +218,7 @@ TEST (PluginState, SavingTwiceGivesIdenticalBytes)
 {
     NorvaneProcessor processor;
     setParameters (processor, nonDefaultValues);
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
 
     const auto first = saveState (processor);
     const auto second = saveState (processor);
@@ -243,7 +246,7 @@ TEST (PluginState, RootTagIsMatchedIgnoringCase)
                                            R"(<PARAM id="warmth" value="50"/></parameters>)"));
 
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 50.0f);
-    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
+    EXPECT_TRUE (processor.sessionState.switches().gainMatch);
 }
 
 TEST (PluginState, MissingRootAttributeLeavesItsSettingUnchanged)
@@ -273,7 +276,7 @@ TEST (PluginState, MissingRootAttributeLeavesItsSettingUnchanged)
                                                + R"(<PARAM id="cohesion" value="12"/></Parameters>)"));
 
         EXPECT_FLOAT_EQ (valueOf (processor, IDs::cohesion), 12.0f) << c.rootAttributes;
-        EXPECT_EQ (processor.shared.autoGainEnabled.load(), c.expectedAutoGain) << c.rootAttributes;
+        EXPECT_EQ (processor.sessionState.switches().gainMatch, c.expectedAutoGain) << c.rootAttributes;
         EXPECT_FLOAT_EQ (valueOf (processor, IDs::oversampling), (float) c.expectedMode) << c.rootAttributes;
     }
 }
@@ -301,7 +304,7 @@ TEST (PluginState, RenderQualityTravelsWithTheSessionOnlyOnceChosen)
     {
         NorvaneProcessor source;
         setParameters (source, nonDefaultValues);
-        source.shared.renderOversampling = quality;
+        source.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (quality));
         const auto block = saveState (source);
         const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
         ASSERT_NE (xml, nullptr);
@@ -309,9 +312,9 @@ TEST (PluginState, RenderQualityTravelsWithTheSessionOnlyOnceChosen)
         EXPECT_EQ (xml->getIntAttribute ("renderOversampling"), quality);
 
         NorvaneProcessor restored;
-        restored.shared.renderOversampling = 2 - quality;
+        restored.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (2 - quality));
         restoreState (restored, block);
-        EXPECT_EQ (restored.shared.renderOversampling.load(), quality);
+        EXPECT_EQ (restored.sessionState.switches().renderOversampling, quality);
         expectValues (restored, nonDefaultValues);
         EXPECT_EQ (saveState (restored), block) << quality;
     }
@@ -323,12 +326,12 @@ TEST (PluginState, RenderQualityTravelsWithTheSessionOnlyOnceChosen)
 TEST (PluginState, SaturationTravelsWithTheSessionAndOlderSessionsStayClassic)
 {
     NorvaneProcessor fresh;
-    EXPECT_TRUE (fresh.shared.cleanSaturation.load());
+    EXPECT_TRUE (fresh.sessionState.switches().cleanSaturation);
 
     for (const auto clean : { true, false })
     {
         NorvaneProcessor source;
-        source.shared.cleanSaturation = clean;
+        source.sessionState.setSwitch (&SessionSwitches::cleanSaturation, (bool) (clean));
         const auto block = saveState (source);
         const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
         ASSERT_NE (xml, nullptr);
@@ -336,9 +339,9 @@ TEST (PluginState, SaturationTravelsWithTheSessionAndOlderSessionsStayClassic)
         EXPECT_EQ (xml->hasAttribute ("saturation"), clean);
 
         NorvaneProcessor restored;
-        restored.shared.cleanSaturation = ! clean;
+        restored.sessionState.setSwitch (&SessionSwitches::cleanSaturation, (bool) (! clean));
         restoreState (restored, block);
-        EXPECT_EQ (restored.shared.cleanSaturation.load(), clean);
+        EXPECT_EQ (restored.sessionState.switches().cleanSaturation, clean);
         EXPECT_EQ (saveState (restored), block) << clean;
     }
 
@@ -346,7 +349,7 @@ TEST (PluginState, SaturationTravelsWithTheSessionAndOlderSessionsStayClassic)
     {
         NorvaneProcessor processor;
         restoreState (processor, blockFromXml (text));
-        EXPECT_FALSE (processor.shared.cleanSaturation.load()) << text;
+        EXPECT_FALSE (processor.sessionState.switches().cleanSaturation) << text;
     }
 }
 
@@ -357,9 +360,9 @@ TEST (PluginState, RenderQualityOutsideItsChoicesIsClamped)
     for (const auto& [text, expected] : cases)
     {
         NorvaneProcessor processor;
-        processor.shared.renderOversampling = 1;
+        processor.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (1));
         restoreState (processor, blockFromXml (juce::String (R"(<Parameters renderOversampling=")") + text + R"("/>)"));
-        EXPECT_EQ (processor.shared.renderOversampling.load(), expected) << text;
+        EXPECT_EQ (processor.sessionState.switches().renderOversampling, expected) << text;
     }
 }
 
@@ -367,14 +370,14 @@ TEST (PluginState, RenderQualityOutsideItsChoicesIsClamped)
 TEST (PluginState, RenderQualityIsNotInTheSlots)
 {
     NorvaneProcessor processor;
-    processor.shared.renderOversampling = 2;
+    processor.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (2));
     processor.session.switchSlot();
-    EXPECT_EQ (processor.shared.renderOversampling.load(), 2);
+    EXPECT_EQ (processor.sessionState.switches().renderOversampling, 2);
     processor.session.copySlot (EditSession::Slot::a);
-    EXPECT_EQ (processor.shared.renderOversampling.load(), 2);
+    EXPECT_EQ (processor.sessionState.switches().renderOversampling, 2);
     processor.session.undo();
     processor.session.undo();
-    EXPECT_EQ (processor.shared.renderOversampling.load(), 2);
+    EXPECT_EQ (processor.sessionState.switches().renderOversampling, 2);
 }
 
 TEST (PluginState, MissingParamKeepsValueAndParamWithoutValueTakesDefault)
@@ -539,7 +542,7 @@ TEST (PluginState, RestoreWhileAnotherThreadProcessesBlocks)
     {
         NorvaneProcessor source;
         setParameters (source, values);
-        source.shared.autoGainEnabled = autoGain;
+        source.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (autoGain));
         return saveState (source);
     };
 
@@ -589,7 +592,7 @@ TEST (PluginState, RestoreWhileAnotherThreadProcessesBlocks)
     EXPECT_EQ (strayValues.load(), 0);
     EXPECT_GE (blocksProcessed.load(), 10);
     expectValues (processor, second);
-    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
+    EXPECT_TRUE (processor.sessionState.switches().gainMatch);
 }
 
 // The bypass belongs to the session: a state keeps it only while it is on, so states saved

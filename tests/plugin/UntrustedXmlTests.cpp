@@ -1,10 +1,10 @@
 #include "../tools/RendererRun.h"
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetFolder.h"
 #include "Processing.h"
-#include "plugin/UntrustedXml.h"
+#include "settings/UntrustedXml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetFolder.h"
@@ -28,19 +28,22 @@ std::map<juce::String, float> valuesOf (NorvaneProcessor& processor)
     return values;
 }
 
-// The twelve values a factory preset sets: the table's eight, unity gains, fully wet, no oversampling.
+// The eleven values a factory preset sets: the table's eight, unity gains and fully wet. The
+// oversampling choice is the instance's, and stays.
 std::map<juce::String, float> factoryValues (const FactoryPreset& p)
 {
     return { { IDs::warmth, p.warmth },         { IDs::character, p.character },   { IDs::transientSoftness, p.transientSoftness },
              { IDs::attackSmooth, p.attackSmooth }, { IDs::spectralTilt, p.spectralTilt }, { IDs::presence, p.presence },
              { IDs::cohesion, p.cohesion },     { IDs::stereoFocus, p.stereoFocus }, { IDs::inputGain, 0.0f },
-             { IDs::outputGain, 0.0f },         { IDs::mix, 100.0f },              { IDs::oversampling, 0.0f } };
+             { IDs::outputGain, 0.0f },         { IDs::mix, 100.0f } };
 }
 
-void expectValues (NorvaneProcessor& processor, const std::map<juce::String, float>& expected)
+// The preset's values, with the oversampling choice left where it was.
+void expectValues (NorvaneProcessor& processor, const std::map<juce::String, float>& expected, float oversamplingBefore)
 {
     for (const auto& [id, value] : expected)
         EXPECT_NEAR (valueOf (processor, id), value, 1.0e-4f) << id;
+    EXPECT_FLOAT_EQ (valueOf (processor, IDs::oversampling), oversamplingBefore) << "the instance's oversampling stays";
 }
 
 // Every parameter at its top, far from every preset.
@@ -133,7 +136,7 @@ TEST_F (Presets, CurrentProgramIsHonestInEveryStateAndReapplyingItChangesNothing
         { "fresh", [] (NorvaneProcessor&) {}, currentSettings },
         { "factory preset chosen", [] (NorvaneProcessor& p) { p.setCurrentProgram (14); }, 14 },
         { "factory preset edited", [] (NorvaneProcessor& p) { p.setCurrentProgram (14); setParameter (p, IDs::warmth, 3.0f); }, 14 },
-        { "user preset saved", [] (NorvaneProcessor& p) { setParameter (p, IDs::warmth, 3.0f); ASSERT_TRUE (savePreset (p.apvts, p.session.currentPreset, presetFolder(), "Mine").wasOk()); }, currentSettings },
+        { "user preset saved", [] (NorvaneProcessor& p) { setParameter (p, IDs::warmth, 3.0f); ASSERT_TRUE (savePreset (p.apvts, p.sessionState, presetFolder(), "Mine").wasOk()); }, currentSettings },
         { "edited session restored", [] (NorvaneProcessor& p) {
               NorvaneProcessor source;
               source.setCurrentProgram (9);
@@ -174,10 +177,10 @@ TEST_F (Presets, ChoosingProgramKGivesTheFactoryValuesOfPresetK)
 
         processor.setCurrentProgram (k);
 
-        expectValues (processor, factoryValues (factoryPresets[(size_t) k]));
+        expectValues (processor, factoryValues (factoryPresets[(size_t) k]), 2.0f);
         EXPECT_EQ (processor.getCurrentProgram(), k);
-        EXPECT_EQ (processor.session.currentPreset.get().name, factoryPresets[(size_t) k].name);
-        EXPECT_FALSE (processor.session.currentPreset.get().modified);
+        EXPECT_EQ (processor.sessionState.preset().name, factoryPresets[(size_t) k].name);
+        EXPECT_FALSE (processor.sessionState.preset().modified);
     }
 }
 
@@ -191,8 +194,9 @@ TEST_F (Presets, FactoryPresetsLoadAsShippedWhateverHappenedToTheirFiles)
     for (const auto* name : { "Vocal Silk", "Broadcast" })
     {
         setAllToMaximum (processor);
-        ASSERT_TRUE (loadPreset (processor.apvts, processor.session.currentPreset, entryNamed (name)).wasOk());
-        expectValues (processor, factoryValues (*findFactoryPreset (name)));
+        ASSERT_TRUE (loadPreset (processor.apvts, processor.sessionState, entryNamed (name)).wasOk());
+        expectValues (processor, factoryValues (*findFactoryPreset (name)), 2.0f);
+        EXPECT_FALSE (processor.sessionState.preset().modified) << "the kept choice marks nothing";
     }
 }
 
@@ -201,18 +205,18 @@ TEST_F (Presets, ChoosingTheSamePresetAgainAfterAnEditLoadsItAgain)
     NorvaneProcessor processor;
     processor.setCurrentProgram (4);
     setParameter (processor, IDs::warmth, 80.0f);
-    EXPECT_TRUE (processor.session.currentPreset.get().modified);
+    EXPECT_TRUE (processor.sessionState.preset().modified);
 
     processor.setCurrentProgram (4);
 
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), factoryPresets[4].warmth);
-    EXPECT_FALSE (processor.session.currentPreset.get().modified);
+    EXPECT_FALSE (processor.sessionState.preset().modified);
 }
 
 TEST_F (Presets, LoadingSetsEveryParameterAsOneGestureAndLeavesGainMatchAlone)
 {
     NorvaneProcessor processor;
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
     GestureCounter gestures;
     processor.addListener (&gestures);
 
@@ -224,7 +228,7 @@ TEST_F (Presets, LoadingSetsEveryParameterAsOneGestureAndLeavesGainMatchAlone)
         EXPECT_EQ (gestures.begun[i], 1) << i;
         EXPECT_EQ (gestures.ended[i], 1) << i;
     }
-    EXPECT_TRUE (processor.shared.autoGainEnabled.load());
+    EXPECT_TRUE (processor.sessionState.switches().gainMatch);
 }
 
 TEST_F (Presets, UserFileSetsWhatItNamesClampsOutOfRangeIgnoresUnknownIdsAndDefaultsTheRest)
@@ -235,7 +239,7 @@ TEST_F (Presets, UserFileSetsWhatItNamesClampsOutOfRangeIgnoresUnknownIdsAndDefa
     NorvaneProcessor processor;
     setAllToMaximum (processor);
 
-    const auto result = loadPreset (processor.apvts, processor.session.currentPreset, entryNamed ("Mine"));
+    const auto result = loadPreset (processor.apvts, processor.sessionState, entryNamed ("Mine"));
 
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 12.0f);
@@ -244,12 +248,12 @@ TEST_F (Presets, UserFileSetsWhatItNamesClampsOutOfRangeIgnoresUnknownIdsAndDefa
 
     for (const auto& [id, value] : valuesOf (processor))
     {
-        if (id == IDs::warmth || id == IDs::presence || id == IDs::cohesion)
+        if (id == IDs::warmth || id == IDs::presence || id == IDs::cohesion || id == IDs::oversampling)
             continue;
         auto* parameter = processor.apvts.getParameter (id);
         EXPECT_FLOAT_EQ (value, parameter->convertFrom0to1 (parameter->getDefaultValue())) << id << " takes its default";
     }
-    EXPECT_EQ (processor.session.currentPreset.get().name, "Mine");
+    EXPECT_EQ (processor.sessionState.preset().name, "Mine");
 }
 
 TEST_F (Presets, FilesThatCannotBeLoadedSayWhyInOneLineAndChangeNothing)
@@ -272,13 +276,13 @@ TEST_F (Presets, FilesThatCannotBeLoadedSayWhyInOneLineAndChangeNothing)
         SCOPED_TRACE (reason);
         writeUserFile ("Broken.xml", text);
 
-        const auto result = loadPreset (processor.apvts, processor.session.currentPreset, entryNamed ("Broken"));
+        const auto result = loadPreset (processor.apvts, processor.sessionState, entryNamed ("Broken"));
 
         EXPECT_EQ (result.getErrorMessage(), "cannot read \"Broken.xml\": " + reason);
         EXPECT_FALSE (result.getErrorMessage().containsAnyOf ("\r\n"));
         EXPECT_EQ (valuesOf (processor), before);
-        EXPECT_EQ (processor.session.currentPreset.get().name, "Broadcast");
-        EXPECT_TRUE (processor.session.currentPreset.get().modified);
+        EXPECT_EQ (processor.sessionState.preset().name, "Broadcast");
+        EXPECT_TRUE (processor.sessionState.preset().modified);
     }
 }
 
@@ -315,9 +319,9 @@ TEST_F (Presets, SavedPresetHasTheFactoryFormatAndLoadsBack)
     setParameter (processor, IDs::oversampling, 1.0f);
     const auto saved = valuesOf (processor);
 
-    ASSERT_TRUE (savePreset (processor.apvts, processor.session.currentPreset, presetFolder(), "My Tape").wasOk());
-    EXPECT_EQ (processor.session.currentPreset.get().name, "My Tape");
-    EXPECT_FALSE (processor.session.currentPreset.get().modified);
+    ASSERT_TRUE (savePreset (processor.apvts, processor.sessionState, presetFolder(), "My Tape").wasOk());
+    EXPECT_EQ (processor.sessionState.preset().name, "My Tape");
+    EXPECT_FALSE (processor.sessionState.preset().modified);
 
     const auto xml = juce::parseXML (folder.getChildFile ("My Tape.xml"));
     ASSERT_NE (xml, nullptr);
@@ -328,10 +332,13 @@ TEST_F (Presets, SavedPresetHasTheFactoryFormatAndLoadsBack)
     EXPECT_EQ (xml->getNumChildElements(), 12);
     EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("id"), "warmth");
     EXPECT_EQ (xml->getChildElement (11)->getStringAttribute ("id"), "oversampling");
+    EXPECT_EQ (xml->getChildElement (11)->getStringAttribute ("value"), "1.0") << "the file stores it, as files always have";
 
     setAllToMaximum (processor);
-    ASSERT_TRUE (loadPreset (processor.apvts, processor.session.currentPreset, entryNamed ("My Tape")).wasOk());
-    EXPECT_EQ (valuesOf (processor), saved);
+    ASSERT_TRUE (loadPreset (processor.apvts, processor.sessionState, entryNamed ("My Tape")).wasOk());
+    auto expected = saved;
+    expected[IDs::oversampling] = 2.0f;
+    EXPECT_EQ (valuesOf (processor), expected) << "all but the oversampling choice, which stays";
 }
 
 TEST_F (Presets, NamesTheFileSystemCannotHoldOrFactoryNamesAreRefused)
@@ -342,7 +349,7 @@ TEST_F (Presets, NamesTheFileSystemCannotHoldOrFactoryNamesAreRefused)
                               "../Escaped", "Sub/../../Escaped", "/tmp/Absolute", "Sub//Name", "Sub/", "Sub/.hidden", "a\\b", "Sub/ padded" })
     {
         EXPECT_TRUE (presetNameProblem (name).isNotEmpty()) << name;
-        EXPECT_TRUE (savePreset (processor.apvts, processor.session.currentPreset, presetFolder(), name).failed()) << name;
+        EXPECT_TRUE (savePreset (processor.apvts, processor.sessionState, presetFolder(), name).failed()) << name;
     }
 
     EXPECT_TRUE (presetNameProblem ("Drum Bus 2 (long)").isEmpty());
@@ -371,14 +378,14 @@ TEST_F (Presets, DeletingAUserPresetRemovesItsFileAndKeepsTheSettings)
 {
     NorvaneProcessor processor;
     setParameter (processor, IDs::warmth, 66.0f);
-    ASSERT_TRUE (savePreset (processor.apvts, processor.session.currentPreset, presetFolder(), "Gone Soon").wasOk());
+    ASSERT_TRUE (savePreset (processor.apvts, processor.sessionState, presetFolder(), "Gone Soon").wasOk());
 
-    ASSERT_TRUE (deletePreset (processor.session.currentPreset, entryNamed ("Gone Soon")).wasOk());
+    ASSERT_TRUE (deletePreset (processor.sessionState, entryNamed ("Gone Soon")).wasOk());
 
     EXPECT_FALSE (folder.getChildFile ("Gone Soon.xml").exists());
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 66.0f);
-    EXPECT_EQ (processor.session.currentPreset.get().name, "");
-    EXPECT_TRUE (deletePreset (processor.session.currentPreset, listPresets (folder)[0]).failed()) << "factory presets cannot be deleted";
+    EXPECT_EQ (processor.sessionState.preset().name, "");
+    EXPECT_TRUE (deletePreset (processor.sessionState, listPresets (folder)[0]).failed()) << "factory presets cannot be deleted";
 }
 
 // The last preset of a subfolder takes the folder with it, and each folder above that it leaves
@@ -387,7 +394,7 @@ TEST_F (Presets, DeletingAUserPresetRemovesItsFileAndKeepsTheSettings)
 TEST_F (Presets, DeletingTheLastPresetOfASubfolderRemovesTheEmptyFolders)
 {
     NorvaneProcessor processor;
-    auto& current = processor.session.currentPreset;
+    auto& current = processor.sessionState;
     for (const auto* name : { "Mix/Lead Vox", "Mix/Old/Keys", "Drums/Kick", "Drums/Snare", "Bass/Deep/Sub", "Alone" })
         ASSERT_TRUE (savePreset (processor.apvts, current, folder, name).wasOk()) << name;
     writeUserFile ("Notes/Keep.xml", "");
@@ -446,9 +453,9 @@ TEST_F (Presets, FilesOfEarlierVersionsLoad)
     writeUserFile ("Bare.xml", R"(<Parameters><PARAM id="warmth" value="43"/></Parameters>)");
     NorvaneProcessor processor;
 
-    ASSERT_TRUE (loadPreset (processor.apvts, processor.session.currentPreset, entryNamed ("Old")).wasOk());
+    ASSERT_TRUE (loadPreset (processor.apvts, processor.sessionState, entryNamed ("Old")).wasOk());
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 42.0f);
-    ASSERT_TRUE (loadPreset (processor.apvts, processor.session.currentPreset, entryNamed ("Bare")).wasOk());
+    ASSERT_TRUE (loadPreset (processor.apvts, processor.sessionState, entryNamed ("Bare")).wasOk());
     EXPECT_FLOAT_EQ (valueOf (processor, IDs::warmth), 43.0f);
 }
 
@@ -469,8 +476,8 @@ TEST_F (Presets, SessionKeepsThePresetNameAndItsModifiedMark)
         NorvaneProcessor reopened;
         reopened.setStateInformation (session.getData(), (int) session.getSize());
 
-        EXPECT_EQ (reopened.session.currentPreset.get().name, "Piano Warmth");
-        EXPECT_EQ (reopened.session.currentPreset.get().modified, modified);
+        EXPECT_EQ (reopened.sessionState.preset().name, "Piano Warmth");
+        EXPECT_EQ (reopened.sessionState.preset().modified, modified);
         EXPECT_EQ (reopened.getCurrentProgram(), 9);
         EXPECT_EQ (valuesOf (reopened), valuesOf (source));
         EXPECT_EQ (saveState (reopened), session);

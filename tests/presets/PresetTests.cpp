@@ -2,7 +2,7 @@
 #include "Processing.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetFolder.h"
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "Processing.h"
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 #include "presets/FactoryPresets.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +27,12 @@ const Gesture gestures[] {
       [] (NorvaneProcessor& p) { return valueOf (p, IDs::warmth) == 61.0f; } },
     { "oversampling choice", [] (NorvaneProcessor& p) { p.session.perform ([&] { chooseOversampling (p, 1); }); },
       [] (NorvaneProcessor& p) { return valueOf (p, IDs::oversampling) == 1.0f; } },
-    { "gain-match switch", [] (NorvaneProcessor& p) { p.session.perform ([&] { p.shared.autoGainEnabled = true; }); },
-      [] (NorvaneProcessor& p) { return p.shared.autoGainEnabled.load(); } },
+    { "gain-match switch", [] (NorvaneProcessor& p) { p.session.perform ([&] { p.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true)); }); },
+      [] (NorvaneProcessor& p) { return p.sessionState.switches().gainMatch; } },
     { "A/B switch", [] (NorvaneProcessor& p) { p.session.switchSlot(); },
       [] (NorvaneProcessor& p) { return p.session.activeSlot() == EditSession::Slot::b; } },
     { "host program", [] (NorvaneProcessor& p) { p.setCurrentProgram (factoryIndexOf (*findFactoryPreset ("Tape Console"))); },
-      [] (NorvaneProcessor& p) { return p.session.currentPreset.get().name == "Tape Console"; } },
+      [] (NorvaneProcessor& p) { return p.sessionState.preset().name == "Tape Console"; } },
 };
 }
 
@@ -41,20 +41,20 @@ TEST (RenderQualityUndo, ChoosingIsOneStepThatUndoAndRedoMove)
     NorvaneProcessor processor;
     auto& session = processor.session;
 
-    processor.setRenderOversampling (1);
-    processor.setRenderOversampling (1);
-    processor.setRenderOversampling (2);
-    EXPECT_EQ (processor.shared.renderOversampling.load(), 2);
+    processor.session.setSwitch (&SessionSwitches::renderOversampling, 1);
+    processor.session.setSwitch (&SessionSwitches::renderOversampling, 1);
+    processor.session.setSwitch (&SessionSwitches::renderOversampling, 2);
+    EXPECT_EQ (processor.sessionState.switches().renderOversampling, 2);
 
     session.undo();
-    EXPECT_EQ (processor.shared.renderOversampling.load(), 1);
+    EXPECT_EQ (processor.sessionState.switches().renderOversampling, 1);
     session.undo();
-    EXPECT_EQ (processor.shared.renderOversampling.load(), 0);
+    EXPECT_EQ (processor.sessionState.switches().renderOversampling, 0);
     EXPECT_FALSE (session.canUndo()) << "choosing the same quality again made a step";
 
     session.redo();
     session.redo();
-    EXPECT_EQ (processor.shared.renderOversampling.load(), 2);
+    EXPECT_EQ (processor.sessionState.switches().renderOversampling, 2);
     EXPECT_FALSE (session.canRedo());
 }
 
@@ -65,22 +65,22 @@ TEST (RenderQualityUndo, UndoingAnotherGestureLeavesTheQualityAlone)
     {
         SCOPED_TRACE (gesture.name);
         NorvaneProcessor processor;
-        processor.setRenderOversampling (2);
+        processor.session.setSwitch (&SessionSwitches::renderOversampling, 2);
         gesture.perform (processor);
         ASSERT_TRUE (gesture.took (processor));
 
         processor.session.undo();
         EXPECT_FALSE (gesture.took (processor));
-        EXPECT_EQ (processor.shared.renderOversampling.load(), 2);
+        EXPECT_EQ (processor.sessionState.switches().renderOversampling, 2);
 
         processor.session.undo();
-        EXPECT_EQ (processor.shared.renderOversampling.load(), 0);
+        EXPECT_EQ (processor.sessionState.switches().renderOversampling, 0);
         EXPECT_FALSE (processor.session.canUndo());
 
         processor.session.redo();
         processor.session.redo();
         EXPECT_TRUE (gesture.took (processor));
-        EXPECT_EQ (processor.shared.renderOversampling.load(), 2);
+        EXPECT_EQ (processor.sessionState.switches().renderOversampling, 2);
     }
 }
 
@@ -92,11 +92,11 @@ TEST (RenderQualityUndo, UndoingTheChoiceLeavesEverythingElse)
         SCOPED_TRACE (gesture.name);
         NorvaneProcessor processor;
         gesture.perform (processor);
-        processor.setRenderOversampling (1);
+        processor.session.setSwitch (&SessionSwitches::renderOversampling, 1);
         setParameter (processor, IDs::cohesion, 33.0f); // automation: no step
 
         processor.session.undo();
-        EXPECT_EQ (processor.shared.renderOversampling.load(), 0);
+        EXPECT_EQ (processor.sessionState.switches().renderOversampling, 0);
         EXPECT_TRUE (gesture.took (processor));
         EXPECT_EQ (valueOf (processor, IDs::cohesion), 33.0f);
     }
@@ -105,14 +105,14 @@ TEST (RenderQualityUndo, UndoingTheChoiceLeavesEverythingElse)
 TEST (RenderQualityUndo, ARestoredSessionStartsANewHistoryWithItsQuality)
 {
     NorvaneProcessor saved;
-    saved.shared.renderOversampling = 2;
+    saved.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (2));
     juce::MemoryBlock state;
     saved.getStateInformation (state);
 
     NorvaneProcessor processor;
-    processor.setRenderOversampling (1);
+    processor.session.setSwitch (&SessionSwitches::renderOversampling, 1);
     processor.setStateInformation (state.getData(), (int) state.getSize());
 
-    EXPECT_EQ (processor.shared.renderOversampling.load(), 2);
+    EXPECT_EQ (processor.sessionState.switches().renderOversampling, 2);
     EXPECT_FALSE (processor.session.canUndo());
 }

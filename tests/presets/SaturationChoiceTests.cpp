@@ -10,10 +10,10 @@ TEST (SaturationChoice, IsOneStepThatPresetsAndSlotsLeaveAlone)
 {
     NorvaneProcessor processor;
     auto& session = processor.session;
-    const auto clean = [&] { return processor.shared.cleanSaturation.load(); };
+    const auto clean = [&] { return processor.sessionState.switches().cleanSaturation; };
 
-    processor.setCleanSaturation (false);
-    processor.setCleanSaturation (false);
+    processor.session.setSwitch (&SessionSwitches::cleanSaturation, false);
+    processor.session.setSwitch (&SessionSwitches::cleanSaturation, false);
     EXPECT_FALSE (clean());
 
     session.switchSlot();
@@ -35,14 +35,14 @@ TEST (SaturationChoice, IsOneStepThatPresetsAndSlotsLeaveAlone)
 TEST (SaturationChoice, ARestoredSessionStartsANewHistoryWithItsSaturation)
 {
     NorvaneProcessor saved;
-    saved.shared.cleanSaturation = false;
+    saved.sessionState.setSwitch (&SessionSwitches::cleanSaturation, (bool) (false));
     juce::MemoryBlock state;
     saved.getStateInformation (state);
 
     NorvaneProcessor processor;
-    processor.setCleanSaturation (true);
+    processor.session.setSwitch (&SessionSwitches::cleanSaturation, true);
     processor.setStateInformation (state.getData(), (int) state.getSize());
 
-    EXPECT_FALSE (processor.shared.cleanSaturation.load());
+    EXPECT_FALSE (processor.sessionState.switches().cleanSaturation);
     EXPECT_FALSE (processor.session.canUndo());
 }

@@ -25,7 +25,7 @@ void configure (NorvaneProcessor& processor, const Setting& s, int preparedBlock
 {
     ASSERT_TRUE (useChannels (processor, s.numChannels));
     setEveryParameterTo (processor, s.extreme);
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
     prepareInMode (processor, rate, preparedBlockSize, s.mode);
 }
 

@@ -78,7 +78,7 @@ void automate (NorvaneProcessor& processor, Progress& progress)
                 parameter->setValueNotifyingHost (random.nextFloat());
         }
 
-        processor.shared.autoGainEnabled = random.nextBool();
+        processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (random.nextBool()));
         ++progress.automationRounds;
         std::this_thread::yield();
     }
@@ -216,7 +216,7 @@ TEST (Concurrency, HostRestoresWhileTheUserEditsAndNeitherWaitsForTheOther)
         session.undo();
         session.redo();
         session.switchSlot();
-        session.perform ([&] { loadPreset (processor.apvts, session.currentPreset, presets[(size_t) round % presets.size()]); });
+        session.perform ([&] { loadPreset (processor.apvts, processor.sessionState, presets[(size_t) round % presets.size()]); });
         session.copySlot (EditSession::Slot::a);
         session.undo();
     }
@@ -226,4 +226,90 @@ TEST (Concurrency, HostRestoresWhileTheUserEditsAndNeitherWaitsForTheOther)
     processor.removeListener (&host);
 
     EXPECT_GE (restores.load(), rounds);
+}
+
+namespace
+{
+// A host that looks at the current program whenever a parameter tells it of a change, as hosts
+// keep their program menus current. The framework calls it under the parameter's own lock.
+struct ProgramWatchingHost : juce::AudioProcessorListener
+{
+    explicit ProgramWatchingHost (NorvaneProcessor& watched) : processor (watched) {}
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        lastProgram.store (processor.getCurrentProgram(), std::memory_order_relaxed);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    NorvaneProcessor& processor;
+    std::atomic<int> lastProgram { -1 };
+};
+
+// A whole session: every parameter, the switches, a preset and both slots.
+juce::MemoryBlock wholeSessionState (float warmth, bool slotB)
+{
+    NorvaneProcessor saved;
+    saved.session.setSwitch (&SessionSwitches::gainMatch, slotB);
+    saved.setCurrentProgram (slotB ? 2 : 7);
+    saved.session.switchSlot();
+    TestSupport::setParameter (saved, ParameterLayout::IDs::warmth, warmth);
+
+    juce::MemoryBlock block;
+    saved.getStateInformation (block);
+    return block;
+}
+}
+
+// Host threads choose programs and restore whole sessions while the user edits, undoes and
+// redoes, flips a switch and switches and copies slots on the message thread. Nothing of ours
+// holds a lock across a call that sets a parameter, which the framework makes under a lock the
+// host's callback runs inside: ThreadSanitizer, which fails the run on two locks taken in both
+// orders and on any value shared without an atomic or a lock, finds neither.
+TEST (Concurrency, HostProgramsAndRestoresWhileTheUserEditsUndoesAndSwitchesSlots)
+{
+    constexpr int rounds = 300;
+    NorvaneProcessor processor;
+    const std::array<juce::MemoryBlock, 2> states { wholeSessionState (20.0f, false), wholeSessionState (80.0f, true) };
+
+    ProgramWatchingHost host (processor);
+    processor.addListener (&host);
+    std::atomic<bool> editing { true };
+    std::atomic<int> programs { 0 };
+    std::atomic<int> restores { 0 };
+
+    std::thread programThread ([&]
+    {
+        while (editing || programs < rounds)
+            processor.setCurrentProgram (programs++ % processor.getNumPrograms());
+    });
+    std::thread restoreThread ([&]
+    {
+        while (editing || restores < rounds)
+        {
+            const auto& state = states[(size_t) (restores++ % 2)];
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+        }
+    });
+
+    auto& session = processor.session;
+    for (int round = 0; round < rounds; ++round)
+    {
+        session.perform ([&] { TestSupport::setParameter (processor, ParameterLayout::IDs::cohesion, (float) (round % 100)); });
+        session.undo();
+        session.redo();
+        session.setSwitch (&SessionSwitches::gainMatch, round % 2 == 0);
+        session.switchSlot();
+        session.copySlot (EditSession::Slot::a);
+        session.undo();
+    }
+
+    editing = false;
+    programThread.join();
+    restoreThread.join();
+    processor.removeListener (&host);
+
+    EXPECT_GE (programs.load(), rounds);
+    EXPECT_GE (restores.load(), rounds);
+    EXPECT_GE (host.lastProgram.load(), 0);
 }

@@ -25,7 +25,7 @@ double runSeconds()
 TEST (LongRun, AnHourOfAutomatedMaterialStaysFiniteBoundedAndMatchedWithinTwelveDecibels)
 {
     NorvaneProcessor processor;
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
     prepareInMode (processor, rate, blockSize, 2);
 
     SongMaterial material (rate, 17);

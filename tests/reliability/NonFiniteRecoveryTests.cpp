@@ -32,7 +32,7 @@ void engageEveryState (NorvaneProcessor& processor, const BurstCase& c)
     engageEveryStage (processor, StandardStages::strong);
     setParameter (processor, "stereoFocus", -35.0f); // narrowing, where the block-chain tests widen
     setParameter (processor, "mix", 80.0f);
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
     prepareInMode (processor, rate, blockSize, c.mode);
 }
 

@@ -69,7 +69,7 @@ TEST_P (SteadyStateBlocks, NeitherAllocateNorLock)
         ASSERT_TRUE (useChannels (processor, 1));
     }
 
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
     prepareInMode (processor, rate, prepared, s.mode);
 
     SongMaterial material (rate, 3);
@@ -89,7 +89,7 @@ TEST_P (SteadyStateBlocks, NeitherAllocateNorLock)
             view.setSample (0, length / 3, 10.0f); // above full scale at any input gain
 
         if (n % 7 == 0)
-            processor.shared.autoGainEnabled = ! processor.shared.autoGainEnabled.load();
+            processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (! processor.sessionState.switches().gainMatch));
 
         automateEveryParameter (processor, random);
 
@@ -141,7 +141,7 @@ TEST (OversamplingChange, NeitherAllocatesNorLocksInAnyDirection)
         material.fill (block);
         const auto counts = countedProcessBlock (processor, block);
 
-        EXPECT_EQ (processor.shared.runningOversampling.load(), mode);
+        EXPECT_EQ (ProcessorProbe (processor).runningMode(), mode);
         EXPECT_EQ (counts.allocations, 0) << "to mode " << mode;
         EXPECT_EQ (counts.deallocations, 0) << "to mode " << mode;
         EXPECT_EQ (counts.locks, 0) << "to mode " << mode;
@@ -166,7 +166,7 @@ TEST (OversamplingChange, FirstBlockAfterARestoreNeitherAllocatesNorLocks)
     material.fill (block);
     const auto counts = countedProcessBlock (processor, block);
 
-    EXPECT_EQ (processor.shared.runningOversampling.load(), 1);
+    EXPECT_EQ (ProcessorProbe (processor).runningMode(), 1);
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.deallocations, 0);
     EXPECT_EQ (counts.locks, 0);
@@ -186,7 +186,7 @@ TEST (SaturationChange, NeitherAllocatesNorLocksInEitherDirection)
 
     for (const auto clean : { false, true, false })
     {
-        processor.setCleanSaturation (clean);
+        processor.session.setSwitch (&SessionSwitches::cleanSaturation, clean);
 
         for (int b = 0; b < 4; ++b)
         {
@@ -206,7 +206,7 @@ TEST (SaturationChange, NeitherAllocatesNorLocksInEitherDirection)
 TEST (RenderQualityChange, NeitherAllocatesNorLocksEnteringOrLeavingARender)
 {
     NorvaneProcessor saved;
-    saved.shared.renderOversampling = 2;
+    saved.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (2));
     juce::MemoryBlock state;
     saved.getStateInformation (state);
 
@@ -220,14 +220,14 @@ TEST (RenderQualityChange, NeitherAllocatesNorLocksEnteringOrLeavingARender)
     const Step steps[] {
         { "render starts", [] (NorvaneProcessor& p) { p.setNonRealtime (true); }, 1 },
         { "render ends", [] (NorvaneProcessor& p) { p.setNonRealtime (false); }, 0 },
-        { "quality chosen while playing", [] (NorvaneProcessor& p) { p.shared.renderOversampling = 2; }, 0 },
+        { "quality chosen while playing", [] (NorvaneProcessor& p) { p.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (2)); }, 0 },
         { "render at the new quality", [] (NorvaneProcessor& p) { p.setNonRealtime (true); }, 2 },
         { "session reopened mid-render", [&] (NorvaneProcessor& p) { p.setStateInformation (state.getData(), (int) state.getSize()); }, 2 },
         { "back to real time", [] (NorvaneProcessor& p) { p.setNonRealtime (false); }, 0 },
     };
 
     NorvaneProcessor processor;
-    processor.shared.renderOversampling = 1;
+    processor.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (1));
     processor.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> block (2, 256);
     SongMaterial material (48000.0, 5);
@@ -240,7 +240,7 @@ TEST (RenderQualityChange, NeitherAllocatesNorLocksEnteringOrLeavingARender)
         material.fill (block);
         const auto counts = countedProcessBlock (processor, block);
 
-        EXPECT_EQ (processor.shared.runningOversampling.load(), step.runningMode) << step.name;
+        EXPECT_EQ (ProcessorProbe (processor).runningMode(), step.runningMode) << step.name;
         EXPECT_EQ (counts.allocations, 0) << step.name;
         EXPECT_EQ (counts.deallocations, 0) << step.name;
         EXPECT_EQ (counts.locks, 0) << step.name;

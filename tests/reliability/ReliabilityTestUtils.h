@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BufferChecks.h"
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
 #include "Processing.h"
 #include "SignalSources.h"

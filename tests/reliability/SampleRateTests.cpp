@@ -42,7 +42,7 @@ TEST_P (EverySampleRate, GivesFiniteBoundedOutputForMaterialWithinFullScale)
     const auto c = GetParam();
     NorvaneProcessor processor;
     setEveryParameterTo (processor, c.extreme);
-    processor.shared.autoGainEnabled = c.extreme == Extreme::maximum;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (c.extreme == Extreme::maximum));
     prepareInMode (processor, c.rate, blockSize, c.mode);
 
     const auto output = processInBlocks (processor, songMaterial (2, (int) (1.5 * c.rate), c.rate), blockSize);
@@ -62,7 +62,7 @@ TEST (UnusableSampleRate, LeavesTheProcessorWorking)
         SCOPED_TRACE (badRate);
         NorvaneProcessor processor;
         setEveryParameterTo (processor, Extreme::maximum);
-        processor.shared.autoGainEnabled = true;
+        processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
         processor.prepareToPlay (badRate, blockSize);
 
         const auto material = songMaterial (2, 8 * blockSize, 44100.0);

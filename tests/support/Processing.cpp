@@ -1,5 +1,5 @@
 #include "Processing.h"
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 
 void chooseOversampling (NorvaneProcessor& processor, int mode)
 {

@@ -26,6 +26,8 @@ struct ProcessorProbe
     GainMatching& gainMatching() { return engine.gainMatching; }
     DcBlocker& dcBlocker() { return engine.dcBlocker; }
 
+    // The oversampling mode the engine is prepared for and processes with.
+    int runningMode() const { return engine.preparedMode; }
     double preparedSampleRate() const { return engine.preparedSampleRate; }
     int preparedBlockSize() const { return engine.preparedBlockSize; }
 

@@ -1,5 +1,5 @@
 #include "StageSettings.h"
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 #include "Processing.h"
 
 namespace TestSupport

@@ -23,7 +23,7 @@ TEST_F (RendererTest, RenderOfAFileEqualsTheInProcessResult)
     setParameter (processor, "warmth", 40.0f);
     setParameter (processor, "stereoFocus", -30.0f);
     chooseOversampling (processor, 1);
-    processor.shared.autoGainEnabled = true;
+    processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
 
     OfflineRenderSettings settings;
     settings.sampleRate = 48000.0;
@@ -105,7 +105,7 @@ TEST_F (RendererTest, SavesTheStateBlockOfTheRenderedSettings)
 
     NorvaneProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_TRUE (restored.shared.autoGainEnabled.load());
+    EXPECT_TRUE (restored.sessionState.switches().gainMatch);
     EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("oversampling")->load(), 2.0f);
     EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("inputGain")->load(), -3.5f);
     EXPECT_FLOAT_EQ (restored.apvts.getRawParameterValue ("warmth")->load(), 40.0f);
@@ -126,7 +126,7 @@ TEST_F (RendererTest, RestoresTheSettingsAfterPreparationWhenAsked)
     NorvaneProcessor session;
     applySettings (session.apvts, settingsOf (*findFactoryPreset ("Tape Console")));
     setParameter (session, "outputGain", -4.0f);
-    session.shared.autoGainEnabled = true;
+    session.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (true));
     juce::MemoryBlock state;
     session.getStateInformation (state);
 
@@ -166,7 +166,7 @@ TEST_F (RendererTest, RendersAtTheRenderQualityAndKeepsItInTheState)
     ASSERT_TRUE (stateFile.loadFileAsData (state));
     NorvaneProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (restored.shared.renderOversampling.load(), 2);
+    EXPECT_EQ (restored.sessionState.switches().renderOversampling, 2);
 
     NorvaneProcessor processor;
     OfflineRenderSettings settings;

@@ -638,7 +638,7 @@ TEST (ManualFigures, LatencyTable)
         {
             NorvaneProcessor processor;
             chooseOversampling (processor, c.mode);
-            processor.shared.cleanSaturation = clean;
+            processor.sessionState.setSwitch (&SessionSwitches::cleanSaturation, (bool) (clean));
             processor.prepareToPlay (c.sampleRate, 512);
             EXPECT_EQ (processor.getLatencySamples(), clean ? c.clean : c.classic)
                 << "mode " << c.mode << " at " << c.sampleRate << " Hz, " << (clean ? "clean" : "classic");

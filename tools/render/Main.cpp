@@ -353,7 +353,7 @@ juce::Result snapshot (const Options& options)
         return result;
 
     // The editor opens at the zoom a session gives it, never at the user's remembered one.
-    processor.shared.editorZoom.store (options.snapshotZoom.value_or (EditorZoom::standard));
+    processor.sessionState.setEditorZoom (options.snapshotZoom.value_or (EditorZoom::standard));
     playDemoPhraseForMeters (processor);
 
     if (auto result = writeEditorSnapshot (processor, options.snapshot, options.readout); result.failed())

@@ -1,6 +1,6 @@
 #include "ProcessorSettings.h"
 
-#include "plugin/ParameterLayout.h"
+#include "settings/ParameterLayout.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFolder.h"
 
@@ -55,7 +55,7 @@ juce::Result applyPresetFile (NorvaneProcessor& processor, const juce::File& fil
     if (! file.existsAsFile())
         return fail ("preset file not found: " + file.getFullPathName());
 
-    if (auto result = loadPreset (processor.apvts, processor.session.currentPreset, { name, -1, file }); result.failed())
+    if (auto result = loadPreset (processor.apvts, processor.sessionState, { name, -1, file }); result.failed())
         return fail (result.getErrorMessage() + " (" + file.getFullPathName() + ")");
 
     return juce::Result::ok();
@@ -100,7 +100,7 @@ juce::Result applyPreset (NorvaneProcessor& processor, const juce::String& nameO
     }
 
     if (const auto* preset = findFactoryPreset (nameOrFile))
-        return loadPreset (processor.apvts, processor.session.currentPreset, { preset->name, factoryIndexOf (*preset), {} });
+        return loadPreset (processor.apvts, processor.sessionState, { preset->name, factoryIndexOf (*preset), {} });
 
     const auto folder = presetFolder();
 
@@ -152,15 +152,15 @@ juce::Result configure (NorvaneProcessor& processor, const ProcessorSettings& se
             return result;
 
     if (settings.gainMatch.isNotEmpty())
-        processor.shared.autoGainEnabled = settings.gainMatch == "on";
+        processor.sessionState.setSwitch (&SessionSwitches::gainMatch, (bool) (settings.gainMatch == "on"));
 
     processor.shared.listeningToDelta = settings.delta;
 
     if (settings.renderOversampling.isNotEmpty())
-        processor.shared.renderOversampling = juce::jmax (0, renderOversamplingChoices.indexOf (settings.renderOversampling));
+        processor.sessionState.setSwitch (&SessionSwitches::renderOversampling, (int) (juce::jmax (0, renderOversamplingChoices.indexOf (settings.renderOversampling))));
 
     if (settings.saturation.isNotEmpty())
-        processor.shared.cleanSaturation = settings.saturation == saturationChoices[0];
+        processor.sessionState.setSwitch (&SessionSwitches::cleanSaturation, (bool) (settings.saturation == saturationChoices[0]));
 
     return juce::Result::ok();
 }
@@ -175,14 +175,14 @@ juce::String settingsText (NorvaneProcessor& processor)
             changed.add (parameter.getParameterID() + "=" + parameter.getCurrentValueAsText());
     }
 
-    changed.add (juce::String ("gain-match=") + (processor.shared.autoGainEnabled ? "on" : "off"));
+    changed.add (juce::String ("gain-match=") + (processor.sessionState.switches().gainMatch ? "on" : "off"));
     if (processor.shared.listeningToDelta)
         changed.add ("delta");
 
-    if (const auto render = processor.shared.renderOversampling.load(); render > 0)
+    if (const auto render = processor.sessionState.switches().renderOversampling; render > 0)
         changed.add ("render-oversampling=" + renderOversamplingChoices[render]);
 
-    changed.add ("saturation=" + saturationChoices[processor.shared.cleanSaturation ? 0 : 1]);
+    changed.add ("saturation=" + saturationChoices[processor.sessionState.switches().cleanSaturation ? 0 : 1]);
 
     return changed.joinIntoString (" ");
 }

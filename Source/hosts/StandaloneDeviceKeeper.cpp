@@ -24,6 +24,14 @@ bool namesTheSameDevice (const juce::AudioDeviceManager::AudioDeviceSetup& a, co
     return a.inputDeviceName == b.inputDeviceName && a.outputDeviceName == b.outputDeviceName;
 }
 
+// The rules below that read JACK's ways apply to its devices only; JACK runs where its server
+// is installed, on Linux here, and a sound card of any system keeps the framework's own ways.
+bool runsOnJack (juce::AudioDeviceManager& devices)
+{
+    const auto* type = devices.getCurrentDeviceTypeObject();
+    return type != nullptr && type->getTypeName() == "JACK";
+}
+
 // Asks the system afresh: a JACK server that came back, a card plugged in again.
 bool isListed (juce::AudioIODeviceType& type, const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
@@ -47,14 +55,14 @@ bool isStillListed (juce::AudioDeviceManager& devices)
 
 // The manager leaves a device set up without a single channel unopened, on purpose. JACK's device
 // counts only connected ports as its channels, though, and shows none when its server quit while
-// it opened: one that shows none is taken as lost once its server is no longer listed.
+// it opened: one of JACK's that shows none is taken as lost once its server is no longer listed.
 bool isLeftUnopenedOnPurpose (juce::AudioDeviceManager& devices)
 {
-    return ! usesChannels (devices.getAudioDeviceSetup()) && isStillListed (devices);
+    return ! usesChannels (devices.getAudioDeviceSetup()) && (! runsOnJack (devices) || isStillListed (devices));
 }
 } // namespace
 
-StandaloneDeviceKeeper::StandaloneDeviceKeeper (std::atomic<bool>& waiting) : waitingForLostDevice (waiting) { startTimer (500); }
+StandaloneDeviceKeeper::StandaloneDeviceKeeper (std::atomic<bool>& waiting) : waitingForLostDevice (waiting) { startTimer (lookMilliseconds); }
 
 StandaloneDeviceKeeper::~StandaloneDeviceKeeper() = default;
 
@@ -111,7 +119,7 @@ void StandaloneDeviceKeeper::countQuietLooks (bool running)
 bool StandaloneDeviceKeeper::isGoneWithoutSaying (juce::AudioDeviceManager& devices) const
 {
     auto* device = devices.getCurrentAudioDevice();
-    return quietLooks >= quietLooksBeforeLost && device != nullptr && device->getCurrentSampleRate() <= 0.0
+    return runsOnJack (devices) && quietLooks >= quietLooksBeforeLost && device != nullptr && device->getCurrentSampleRate() <= 0.0
            && ! usesChannels (devices.getAudioDeviceSetup()) && ! isStillListed (devices);
 }
 
@@ -123,7 +131,7 @@ void StandaloneDeviceKeeper::closeLostDevice (juce::AudioDeviceManager& devices)
 
     // JACK's device counts only connected ports as its channels, and a client that never became
     // active has none: the manager then opens as many as it was last asked for.
-    if (! usesChannels (*lostSetup))
+    if (runsOnJack (devices) && ! usesChannels (*lostSetup))
         lostSetup->useDefaultInputChannels = lostSetup->useDefaultOutputChannels = true;
 
     devices.closeAudioDevice();

@@ -48,24 +48,40 @@ SettingSet captureSettings (const juce::AudioProcessorValueTreeState& parameters
 // Every parameter at its default.
 SettingSet defaultSettings (const juce::AudioProcessorValueTreeState& parameters);
 
+// A preset's settings as loading it sets them: every parameter but the oversampling choice, a
+// quality of the instance like the render quality, which stays as it is now.
+SettingSet presetKeepingQuality (SettingSet preset, const SettingSet& present);
+
 // The settings as the parameters hold them once set: clamped into range and snapped to steps.
 SettingSet settingsAsHeld (const juce::AudioProcessorValueTreeState& parameters, const SettingSet& settings);
 
 // Which parameters a change of the whole set touches: every one, so that a host recording
 // automation keeps the whole set (a preset, a slot), or only those whose value changes (an undo
-// step, which must leave the others as they are).
+// step, which must leave the others as they are). A restore touches those whose value changes
+// too, and not as a gesture: it is no one's edit, and a host recording automation must not
+// take it for one.
 enum class Touch
 {
     everyParameter,
-    changedOnes
+    changedOnes,
+    restore
 };
 
-// Sets the parameters to the settings, each touched one as one change gesture. Values out of
-// range are clamped.
+// Sets the parameters to the settings, each touched one as one change gesture but for a
+// restore. Values out of range are clamped.
 void applySettings (juce::AudioProcessorValueTreeState& parameters, const SettingSet& settings, Touch touch = Touch::everyParameter);
 
-// The settings as PARAM children (id, value) of an element, as the parameter tree writes them.
-void writeSettings (const SettingSet& settings, juce::XmlElement& parent);
+// The order PARAM children are written in: a preset file's (that of settingIds), or the saved
+// state's, by id, as the first releases' parameter tree wrote them.
+enum class SettingOrder
+{
+    presetFile,
+    byId
+};
+
+// The settings as PARAM children (id, value) of an element: the one writer of those children,
+// for the saved state, the A/B slot and the preset files.
+void writeSettings (const SettingSet& settings, juce::XmlElement& parent, SettingOrder order = SettingOrder::presetFile);
 
 // What an element's PARAM children say of the settings, by the one rule that the state, the
 // preset files and the A/B slots share: a child names a parameter by its id; a child without a

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace
 {
@@ -65,6 +66,13 @@ SettingSet defaultSettings (const juce::AudioProcessorValueTreeState& parameters
     return settings;
 }
 
+SettingSet presetKeepingQuality (SettingSet preset, const SettingSet& present)
+{
+    const auto oversampling = (size_t) settingIndexOf (ParameterLayout::IDs::oversampling);
+    preset.values[oversampling] = present.values[oversampling];
+    return preset;
+}
+
 SettingSet settingsAsHeld (const juce::AudioProcessorValueTreeState& parameters, const SettingSet& settings)
 {
     auto held = settings;
@@ -85,19 +93,31 @@ void applySettings (juce::AudioProcessorValueTreeState& parameters, const Settin
 
     for (size_t i = 0; i < settings.values.size(); ++i)
     {
-        if (touch == Touch::changedOnes && present.values[i] == target.values[i])
+        if (touch != Touch::everyParameter && present.values[i] == target.values[i])
             continue;
 
         auto& parameter = parameterAt (parameters, i);
-        parameter.beginChangeGesture();
+        const auto asGesture = touch != Touch::restore;
+
+        if (asGesture)
+            parameter.beginChangeGesture();
+
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (settings.values[i]));
-        parameter.endChangeGesture();
+
+        if (asGesture)
+            parameter.endChangeGesture();
     }
 }
 
-void writeSettings (const SettingSet& settings, juce::XmlElement& parent)
+void writeSettings (const SettingSet& settings, juce::XmlElement& parent, SettingOrder order)
 {
-    for (size_t i = 0; i < settings.values.size(); ++i)
+    std::array<size_t, 12> indices {};
+    std::iota (indices.begin(), indices.end(), size_t { 0 });
+
+    if (order == SettingOrder::byId)
+        std::sort (indices.begin(), indices.end(), [] (size_t a, size_t b) { return settingIds()[a] < settingIds()[b]; });
+
+    for (const auto i : indices)
     {
         auto* child = parent.createNewChildElement (Tree::parameterType.toString());
         child->setAttribute (Tree::idProperty, settingIds()[i]);

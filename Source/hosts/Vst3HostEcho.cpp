@@ -35,19 +35,21 @@ Vst3HostEcho::~Vst3HostEcho()
 
 void Vst3HostEcho::useComponentHandler (Steinberg::FUnknown* newHandler)
 {
-    if (handler != nullptr)
-        handler->release();
-
-    handler = nullptr;
+    Steinberg::Vst::IComponentHandler* taken = nullptr;
 
     if (newHandler != nullptr)
-        newHandler->queryInterface (Steinberg::Vst::IComponentHandler_iid, reinterpret_cast<void**> (&handler));
+        newHandler->queryInterface (Steinberg::Vst::IComponentHandler_iid, reinterpret_cast<void**> (&taken));
+
+    if (auto* previous = handler.exchange (taken, std::memory_order_acq_rel))
+        previous->release();
 }
 
 void Vst3HostEcho::applyAndEcho (const juce::Array<juce::AudioProcessorParameter*>& parameters,
                                  const std::function<void()>& change)
 {
-    if (handler == nullptr || juce::MessageManager::existsAndIsCurrentThread())
+    auto* host = handler.load (std::memory_order_acquire);
+
+    if (host == nullptr || juce::MessageManager::existsAndIsCurrentThread())
     {
         change();
         return;
@@ -62,6 +64,6 @@ void Vst3HostEcho::applyAndEcho (const juce::Array<juce::AudioProcessorParameter
 
         if (value != before[(size_t) i])
             if (const auto* withId = dynamic_cast<const juce::HostedAudioProcessorParameter*> (parameters[i]))
-                handler->performEdit (vst3ParameterId (withId->getParameterID()), value);
+                host->performEdit (vst3ParameterId (withId->getParameterID()), value);
     }
 }

@@ -21,8 +21,9 @@ public:
     // from one that only says it does.
     void countBlock() noexcept { blocks.fetch_add (1, std::memory_order_relaxed); }
 
-    // Looks in a row without a block before a running device whose server no longer lists it
-    // counts as lost.
+    // How often the keeper looks, and how many looks in a row without a block (about two
+    // seconds) before a running device whose server no longer lists it counts as lost.
+    static constexpr int lookMilliseconds = 500;
     static constexpr int quietLooksBeforeLost = 4;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 
 namespace Steinberg
@@ -34,7 +35,8 @@ public:
                        const std::function<void()>& change);
 
 private:
-    Steinberg::Vst::IComponentHandler* handler = nullptr;
+    // Handed over by the wrapper on the message thread, used on the host's.
+    std::atomic<Steinberg::Vst::IComponentHandler*> handler { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE (Vst3HostEcho)
 };
