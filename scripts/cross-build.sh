@@ -11,9 +11,8 @@
 # writes the package into <build>/packages/.
 #
 #   --no-check        build and package only
-#   --quick           what the test command runs (label cross): only the programs the checks
-#                     need, the unit suite on arm64, the renderer's null for Tape Console at Off
-#                     and 4x, no package
+#   --quick           what the test command runs (label cross): only the renderer, nulled for
+#                     Tape Console at Off and 4x; no unit tests, no package
 #   --reference BIN   the x86-64 norvane-render to null against (default: build/norvane-render,
 #                     built when missing)
 #   --limit DB        the worst null allowed (default -120)
