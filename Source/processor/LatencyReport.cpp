@@ -21,16 +21,14 @@ void LatencyReport::post (int samples) noexcept
     pending.store (samples, std::memory_order_release);
 }
 
+// Telling the host calls into it, and the host may hold a lock of its own while it calls us: so
+// no thread waits here. One that finds another telling leaves its figure for the timer.
 void LatencyReport::tellNow (int samples)
 {
-    pending.store (-1, std::memory_order_relaxed);
-    tellHost (samples);
-}
+    const juce::ScopedTryLock lock (telling);
 
-void LatencyReport::tell (int samples)
-{
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        tellNow (samples);
+    if (lock.isLocked())
+        tellHost (samples);
     else
         post (samples);
 }
@@ -38,5 +36,5 @@ void LatencyReport::tell (int samples)
 void LatencyReport::timerCallback()
 {
     if (const auto samples = pending.exchange (-1, std::memory_order_acquire); samples >= 0)
-        tellHost (samples);
+        tellNow (samples);
 }

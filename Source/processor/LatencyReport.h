@@ -6,29 +6,26 @@
 #include <functional>
 
 // Tells the host the plug-in's latency. Telling it takes the framework's listener lock and
-// posts a message, which the audio thread may not do, and two threads telling it at once would
-// race in the framework: so a change found on the audio thread or on a host's own thread is
-// left here for the message thread, which tells the host within a poll. A host's preparation
-// tells it at once, since hosts read the latency right after it, and no audio runs then.
+// posts a message, neither of which the audio thread may do, so the audio thread only leaves
+// the figure here and the message thread passes it on. Other threads tell it at once; one lock,
+// which no thread waits for, keeps them and the message thread from telling it at the same time.
 class LatencyReport : private juce::Timer
 {
 public:
     explicit LatencyReport (std::function<void (int)> tellHost);
     ~LatencyReport() override;
 
-    // Any thread but the message thread: the latency the host should learn.
+    // Audio thread: the latency the host should learn.
     void post (int samples) noexcept;
 
-    // The message thread, or a host's preparation: tells the host now. A figure left before
-    // is older, and goes.
+    // Any other thread: tells the host now, or by the message thread if another thread is
+    // telling it at this moment.
     void tellNow (int samples);
-
-    // Tells the host now on the message thread, or leaves the figure for it.
-    void tell (int samples);
 
 private:
     void timerCallback() override;
 
     std::function<void (int)> tellHost;
+    juce::CriticalSection telling;
     std::atomic<int> pending { -1 };
 };

@@ -189,15 +189,14 @@ void NorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     stateRestored.store (true, std::memory_order_relaxed);
 }
 
-// The host learns the restored modes' latency before the block that switches to them (on the
-// message thread at once): hosts that read the latency after each block would otherwise see the
-// old one first.
+// The host learns the restored modes' latency now, before the block that switches to them:
+// hosts that read the latency after each block would otherwise see the old one first.
 void NorvaneProcessor::tellRestoredLatency()
 {
     const auto restoredControls = controls();
     if (const auto latency = latencyToReport (engine, restoredControls.oversampling, reportedMode (restoredControls), restoredControls.cleanSaturation);
         latency > 0)
-        latencyReport.tell (latency);
+        latencyReport.tellNow (latency);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -48,15 +48,15 @@ namespace
         writeSettings (slots.inactive->settings, *slot);
     }
 
-    // What the slot leaves out is as the active one has it; its values are taken as the
-    // parameters would hold them, as the active one's are.
+    // What the slot leaves out is as the active one has it. The slot's own values are kept as
+    // written, as they always were; a switch to the slot sets them as the parameters hold them.
     SlotState readSlots (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters, const SettingSet& active)
     {
         SlotState slots { root.getStringAttribute (activeSlotProperty) == "B", std::nullopt };
 
         if (const auto* slot = root.getChildByName (inactiveSlotType))
             if (const auto reading = readSettings (*slot, active, defaultSettings (parameters)); reading.namesAParameter)
-                slots.inactive = SlotContents { settingsAsHeld (parameters, reading.settings), readPreset (*slot) };
+                slots.inactive = SlotContents { reading.settings, readPreset (*slot) };
 
         return slots;
     }

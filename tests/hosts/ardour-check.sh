@@ -10,7 +10,8 @@
 #       settings within -120 dB.
 #   ardour-check.sh controls vst3 BUNDLE RENDERER
 #       a moment after the reopening, the host's controls of the plug-in read the settings; after
-#       a factory preset is chosen from the host's list, they read the preset's values. For the
+#       a factory preset is chosen from the host's list, they read the preset's values (the
+#       oversampling choice staying as it was: a preset leaves it). For the
 #       VST3 only: Ardour 7's controls of an LV2 plug-in's patch properties (its generic controls
 #       and automation lanes) read only values the host itself set. PluginPropertyControl's
 #       get_value() returns its own copy, which only its set_value() writes, and its session
@@ -151,7 +152,10 @@ for mode in "${!modes[@]}"; do
         ardour read "$mode" "$session" base "$format"
         expect_controls "$work/ardour-read-$mode.log" "$label: after reopening" "${settings[@]}" oversampling="$mode"
         ardour preset "$mode" "$session" base "$format" "$host_preset"
-        expect_controls "$work/ardour-preset-$mode.log" "$label: after choosing \"$host_preset\" from the host's list" "${preset_values[@]}"
+        # A preset sets every parameter but the oversampling choice, the instance's own.
+        mapfile -t preset_settings < <(printf '%s\n' "${preset_values[@]}" | grep -v '^oversampling=')
+        expect_controls "$work/ardour-preset-$mode.log" "$label: after choosing \"$host_preset\" from the host's list" \
+            "${preset_settings[@]}" oversampling="$mode"
         continue
     fi
 

@@ -31,8 +31,8 @@ float slotValue (const NorvaneProcessor& processor, const juce::String& id)
 }
 
 // Values out of range or between a choice's steps come back as the knobs show them, in the
-// active settings and in the other slot, whether the slot names them or takes them from the
-// active ones; so switching to the slot is no change of its own and marks nothing.
+// active settings and in what the other slot takes from them; switching to the slot sets its
+// own values as the knobs show them, and marks nothing.
 TEST (Restore, ValuesComeBackAsTheParametersHoldThem)
 {
     NorvaneProcessor processor;
@@ -44,9 +44,9 @@ TEST (Restore, ValuesComeBackAsTheParametersHoldThem)
     ASSERT_TRUE (processor.session.inactiveSlot().has_value());
     EXPECT_FLOAT_EQ (slotValue (processor, IDs::warmth), 100.0f) << "taken from the active settings as held";
     EXPECT_FLOAT_EQ (slotValue (processor, IDs::oversampling), 1.0f);
-    EXPECT_FLOAT_EQ (slotValue (processor, IDs::cohesion), 0.0f) << "the slot's own value as held";
 
     processor.session.switchSlot();
+    EXPECT_FLOAT_EQ (captureSettings (processor.apvts).values[(size_t) settingIndexOf (IDs::cohesion)], 0.0f);
     EXPECT_EQ (processor.sessionState.preset(), (PresetStatus { "Broadcast", false }));
     processor.session.undo();
     EXPECT_EQ (processor.sessionState.preset(), (PresetStatus { "Tape Console", false }));
