@@ -5,7 +5,22 @@
 // too, and a listening aid that is no setting.
 namespace
 {
-using ListeningSwitchesTest = EditorTest;
+// A block as an LV2 host plays it while its own enable port bypasses the plug-in, or plays it
+// normally; the editor then looks at the processor, as its timer does.
+struct ListeningSwitchesTest : EditorTest
+{
+    void playABlock (bool bypassedByHost)
+    {
+        juce::AudioBuffer<float> block (2, 64);
+        juce::MidiBuffer midi;
+        block.clear();
+        if (bypassedByHost)
+            processor.processBlockBypassed (block, midi);
+        else
+            processor.processBlock (block, midi);
+        editor->followProcessor();
+    }
+};
 namespace Colors = QuorinAudio::Colors;
 } // namespace
 
@@ -49,15 +64,10 @@ TEST_F (ListeningSwitchesTest, BypassIsTheBypassParameterBothWays)
     processor.bypass().setValueNotifyingHost (0.0f);
 
     processor.prepareToPlay (48000.0, 64);
-    juce::AudioBuffer<float> block (2, 64);
-    juce::MidiBuffer midi;
-    block.clear();
-    processor.processBlockBypassed (block, midi);
-    editor->followProcessor();
+    playABlock (true);
     EXPECT_TRUE (ui().bypass().getToggleState()) << "an LV2 host bypasses through its own port";
 
-    processor.processBlock (block, midi);
-    editor->followProcessor();
+    playABlock (false);
     EXPECT_FALSE (ui().bypass().getToggleState());
     processor.releaseResources();
 }
@@ -93,11 +103,7 @@ TEST_F (ListeningSwitchesTest, DeltaIsDimmedWhileTheBypassOverridesIt)
     EXPECT_EQ (ui().delta().getAlpha(), 1.0f);
 
     processor.prepareToPlay (48000.0, 64);
-    juce::AudioBuffer<float> block (2, 64);
-    juce::MidiBuffer midi;
-    block.clear();
-    processor.processBlockBypassed (block, midi);
-    editor->followProcessor();
+    playABlock (true);
     EXPECT_EQ (ui().delta().getAlpha(), ListeningSwitches::overriddenAlpha) << "an LV2 host's bypass";
     processor.releaseResources();
 }
